@@ -1,0 +1,47 @@
+#include "app/startup.hpp"
+#include "textio/keyboard.hpp"
+
+namespace qlx {
+namespace {
+
+void say(Console& console, std::string_view line) {
+  console.text(line);
+  console.line_end();
+}
+
+}  // namespace
+
+void reset_speed_data(RunContext& run) {
+  Console& console = run.console;
+  run.traps.install_skip();
+  console.line_end();
+  console.set_colour(15, 4);
+  say(console, " Warning: This will delete your SPEEDATA.TXT ");
+  console.set_colour(15, 0);
+  console.line_end();
+  say(console,
+      " Are you absolutely sure that this is your intension, since theres no way back???");
+  say(console,
+      " If so, type YES in capital letters. All other responses will cancel the request!");
+  console.beep();
+  console.beep();
+  console.line_end();
+
+  const std::string answer =
+      ask(console, run.keyboard, "Do you wish to continue ", Question::questioning);
+  console.line_end();
+  if (answer != "YES") {
+    say(console, " Procedure aborted, or you typed ~yes~, and that's not CAPITAL letters!");
+    return;
+  }
+  // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
+  const RemoveResult removed = run.files.remove("SPEEDATA.TXT");
+  if (removed == RemoveResult::failed) {
+    say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
+    return;
+  }
+  say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");
+  if (removed == RemoveResult::missing) run.traps.fail("delete SPEEDATA.TXT");
+}
+
+}  // namespace qlx

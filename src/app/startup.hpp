@@ -1,0 +1,26 @@
+// Start-up: the program-wide texts, the command word, the work directory and the
+// configuration; then the one command of this run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "textio/run_context.hpp"
+
+namespace qlx {
+
+// The command line of a shell that has split it: the arguments joined by single blanks.
+std::string joined_arguments(int argc, const char* const* argv);
+
+// The work directory QLX_PROG at the root of the drive.
+std::string work_directory(const std::string& drive_root);
+
+// Runs the command named by the command line. Returns, or throws ProgramEnd, when the
+// program is to end.
+void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root);
+
+// The commands that start-up holds itself.
+void show_syntax_screen(RunContext& run);
+void reset_speed_data(RunContext& run);
+
+}  // namespace qlx

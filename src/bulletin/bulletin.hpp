@@ -1,0 +1,11 @@
+// BLT: counts the speeds and writes the plain and the colour bulletin.
+#pragma once
+
+#include "config/configuration.hpp"
+#include "textio/run_context.hpp"
+
+namespace qlx {
+
+void write_bulletin(RunContext& run, const Configuration& config);
+
+}  // namespace qlx

@@ -1,0 +1,41 @@
+#include "textio/clock.hpp"
+
+namespace qlx {
+namespace {
+
+std::string two_digits(int value) {
+  std::string text = std::to_string(value);
+  return text.size() < 2 ? "0" + text : text;
+}
+
+std::string four_digits(int value) {
+  std::string text = std::to_string(value);
+  return std::string(text.size() < 4 ? 4 - text.size() : 0, '0') + text;
+}
+
+}  // namespace
+
+std::string clock_date(const ClockReading& reading) {
+  return two_digits(reading.month) + "-" + two_digits(reading.day) + "-" +
+         four_digits(reading.year);
+}
+
+std::string clock_time(const ClockReading& reading) {
+  int seconds = reading.second + (reading.hundredths >= 50 ? 1 : 0);
+  int minutes = reading.minute + seconds / 60;
+  seconds %= 60;
+  const int hours = reading.hour + minutes / 60;
+  minutes %= 60;
+  return two_digits(hours) + ":" + two_digits(minutes) + ":" + two_digits(seconds);
+}
+
+std::string clock_hours_minutes(const ClockReading& reading) {
+  return clock_time(reading).substr(0, 5);
+}
+
+std::string day_month_year(const ClockReading& reading) {
+  return two_digits(reading.day) + "." + two_digits(reading.month) + "." +
+         four_digits(reading.year);
+}
+
+}  // namespace qlx

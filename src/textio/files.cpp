@@ -1,0 +1,174 @@
+#include "textio/files.hpp"
+
+#include <algorithm>
+
+#include "textio/number_text.hpp"
+
+namespace qlx {
+namespace {
+
+constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
+constexpr long kFileWidth = 255;
+constexpr long kZoneWidth = 14;
+
+}  // namespace
+
+void InFile::open(const std::string& name) {
+  close();
+  name_ = name;
+  source_ = run_.files.open_read(name);
+  if (source_ == nullptr) {
+    run_.traps.fail("open " + name + " for reading");
+    return;
+  }
+  reader_ = std::make_unique<ItemReader>(*source_);
+}
+
+void InFile::close() {
+  reader_.reset();
+  source_.reset();
+}
+
+bool InFile::fail_at_end(const std::string& step) {
+  run_.traps.fail(step);
+  return true;
+}
+
+bool InFile::ready_to_read() {
+  if (reader_ == nullptr) {
+    run_.traps.fail("read from a file that is not open");
+    return false;
+  }
+  if (at_end()) {
+    run_.traps.fail("read past the end of " + name_);
+    return false;
+  }
+  return true;
+}
+
+std::string InFile::read_item() {
+  std::string item;
+  read_item(item);
+  return item;
+}
+
+void InFile::read_item(std::string& item) {
+  item.clear();
+  if (!ready_to_read()) return;
+  reader_->read_item(item);
+  if (reader_->take_failure()) {
+    item.clear();
+    run_.traps.fail("read " + name_);
+  }
+}
+
+float InFile::read_number() {
+  std::string item;
+  if (!ready_to_read()) return 0.0f;
+  reader_->read_number_item(item);
+  if (reader_->take_failure()) {
+    run_.traps.fail("read " + name_);
+    return 0.0f;
+  }
+  return to_single(leading_value(item));
+}
+
+OutFile::~OutFile() {
+  if (sink_ == nullptr) return;
+  if (!buffer_.empty()) sink_->write(buffer_.data(), buffer_.size());
+  sink_->close();
+}
+
+void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
+  name_ = name;
+  sink_ = std::move(sink);
+  buffer_.clear();
+  column_ = 1;
+  failed_ = false;
+}
+
+void OutFile::open_write(const std::string& name) {
+  close();
+  begin(name, run_.files.open_write(name));
+  if (sink_ == nullptr) fail("create " + name);
+}
+
+void OutFile::open_append(const std::string& name) {
+  close();
+  begin(name, run_.files.open_append(name));
+  if (sink_ == nullptr) fail("open " + name + " for appending");
+}
+
+void OutFile::fail(const std::string& step) {
+  failed_ = true;
+  run_.traps.fail(step);
+}
+
+void OutFile::write_out() {
+  if (buffer_.empty()) return;
+  const bool written = sink_->write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  if (!written) fail("write " + name_);
+}
+
+void OutFile::close() {
+  if (sink_ == nullptr) return;
+  write_out();
+  const bool closed = sink_->close();
+  sink_.reset();
+  if (!closed) fail("close " + name_);
+}
+
+void OutFile::text(std::string_view item) {
+  if (sink_ == nullptr) {
+    fail("write to " + (name_.empty() ? std::string("a file") : name_) + ", which is not open");
+    return;
+  }
+  buffer_ += item;
+  const std::size_t carriage_return = item.rfind('\r');
+  if (carriage_return != std::string_view::npos) {
+    column_ = 1;
+    item.remove_prefix(carriage_return + 1);
+  }
+  column_ += std::count_if(item.begin(), item.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 32; });
+  if (buffer_.size() >= kOutputBuffer) write_out();
+}
+
+void OutFile::number(float value) { text(number_text(value) + " "); }
+
+void OutFile::blanks(long count) {
+  if (count > 0) text(std::string(static_cast<std::size_t>(count), ' '));
+}
+
+void OutFile::zone() { blanks(kZoneWidth - (column_ - 1) % kZoneWidth); }
+
+void OutFile::tab_to(long column) {
+  const long target = (std::max(column, 1L) - 1) % kFileWidth + 1;
+  if (column_ <= target) {
+    blanks(target - column_);
+  } else {
+    line_end();
+    blanks(target - 1);
+  }
+}
+
+void OutFile::spaces(long count) {
+  if (count > 0) blanks(count % kFileWidth);
+}
+
+void OutFile::sync() {
+  if (sink_ == nullptr) return;
+  write_out();
+  if (sink_ != nullptr && !sink_->sync()) fail("write " + name_ + " through to the disk");
+}
+
+bool OutFile::undo_append() {
+  buffer_.clear();
+  if (sink_ == nullptr) return false;
+  const bool undone = sink_->undo_append();
+  sink_.reset();
+  return undone;
+}
+
+}  // namespace qlx

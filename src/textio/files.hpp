@@ -1,0 +1,101 @@
+// Text files as the commands use them. Every step that fails (an open, a read, a write, a
+// close, an end-of-file test) is handed to the error trap in force; under the skip trap the
+// step has no effect and the caller goes on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textio/file_system.hpp"
+#include "textio/item_reader.hpp"
+#include "textio/run_context.hpp"
+
+namespace qlx {
+
+// A file open for reading, or a handle that is not open.
+class InFile {
+ public:
+  explicit InFile(RunContext& run) : run_(run) {}
+
+  void open(const std::string& name);
+  // Closing a file that is not open does nothing.
+  void close();
+  bool is_open() const { return reader_ != nullptr; }
+
+  // True when no character is left to read. On a file that is not open, or when the read
+  // fails, the step fails and the answer is true.
+  bool at_end() {
+    if (reader_ == nullptr) return fail_at_end("test the end of a file that is not open");
+    const bool end = reader_->at_end();
+    if (reader_->take_failure()) return fail_at_end("read " + name_);
+    return end;
+  }
+
+  // The next item. Reading past the end fails; a failed read gives an empty item.
+  std::string read_item();
+  void read_item(std::string& item);
+  // The next item read as a number: its leading value stored in 32 bits.
+  float read_number();
+
+ private:
+  bool fail_at_end(const std::string& step);
+  bool ready_to_read();
+
+  RunContext& run_;
+  std::string name_;
+  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<ItemReader> reader_;
+};
+
+// A file open for writing or appending, or a handle that is not open. Output is kept in a
+// buffer and written out when it is full and when the file is closed.
+class OutFile {
+ public:
+  explicit OutFile(RunContext& run) : run_(run) {}
+  // At the end of the program the pending output is written; a failure is not reported.
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Creates the file, or empties an existing one.
+  void open_write(const std::string& name);
+  // Creates a missing file; writing begins at an end-of-file mark in the last 128 bytes.
+  void open_append(const std::string& name);
+  // Writes out what is pending and closes. Closing a file that is not open does nothing.
+  void close();
+  bool is_open() const { return sink_ != nullptr; }
+
+  // Output items: a text as it is, a number as its number_text and one blank.
+  void text(std::string_view item);
+  void number(float value);
+  void line_end() { text("\r\n"); }
+  void zone();
+  void tab_to(long column);
+  void spaces(long count);
+
+  // Writes what was written so far through to the disk.
+  void sync();
+  // Closes an appended file and gives it back what it held before it was opened; false
+  // when that could not be done.
+  bool undo_append();
+
+  // True when a step on this file failed since it was last opened (the open included).
+  bool had_failure() const { return failed_; }
+  long column() const { return column_; }
+
+ private:
+  void begin(const std::string& name, std::unique_ptr<ByteSink> sink);
+  void write_out();
+  void fail(const std::string& step);
+  void blanks(long count);
+
+  RunContext& run_;
+  std::string name_;
+  std::unique_ptr<ByteSink> sink_;
+  std::string buffer_;
+  long column_ = 1;
+  bool failed_ = false;
+};
+
+}  // namespace qlx

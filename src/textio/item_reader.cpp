@@ -1,0 +1,160 @@
+#include "textio/item_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace qlx {
+namespace {
+
+constexpr char kEndOfFileMark = 26;
+
+constexpr std::array<bool, 256> stop_table(bool number) {
+  std::array<bool, 256> stops{};
+  stops[static_cast<unsigned char>(',')] = true;
+  stops[static_cast<unsigned char>('\r')] = true;
+  stops[static_cast<unsigned char>('\n')] = true;
+  stops[0] = true;
+  if (number) stops[static_cast<unsigned char>(' ')] = true;
+  return stops;
+}
+
+constexpr std::array<bool, 256> kItemStops = stop_table(false);
+constexpr std::array<bool, 256> kNumberStops = stop_table(true);
+
+void trim_unquoted(std::string& item) {
+  const std::size_t last = item.find_last_not_of(' ');
+  item.erase(last == std::string::npos ? 0 : last + 1);
+  const std::size_t first = item.find_first_not_of('\t');
+  item.erase(0, first == std::string::npos ? item.size() : first);
+}
+
+}  // namespace
+
+std::ptrdiff_t TextSource::read(char* into, std::size_t size) {
+  const std::size_t count = std::min(size, text_.size());
+  std::memcpy(into, text_.data(), count);
+  text_.remove_prefix(count);
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size)
+    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+
+bool ItemReader::refill() {
+  if (source_done_) return false;
+  const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
+  position_ = 0;
+  end_ = 0;
+  if (count <= 0) {
+    failed_ = count < 0;
+    source_done_ = true;
+    return false;
+  }
+  end_ = static_cast<std::size_t>(count);
+  if (const void* mark = std::memchr(buffer_.data(), kEndOfFileMark, end_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+    source_done_ = true;
+  }
+  return end_ > 0;
+}
+
+bool ItemReader::skip_blanks() {
+  for (;;) {
+    if (position_ == end_ && !refill()) return false;
+    if (buffer_[position_] != ' ') return true;
+    ++position_;
+  }
+}
+
+void ItemReader::consume_line_end(char first) {
+  const char partner = first == '\r' ? '\n' : '\r';
+  if (position_ == end_ && !refill()) return;
+  if (buffer_[position_] == partner) ++position_;
+}
+
+ItemEnd ItemReader::read_item(std::string& item) {
+  item.clear();
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  if (buffer_[position_] == '"') return read_quoted(item);
+  return read_unquoted(item, kItemStops.data());
+}
+
+ItemEnd ItemReader::read_number_item(std::string& item) {
+  item.clear();
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  return read_unquoted(item, kNumberStops.data());
+}
+
+ItemEnd ItemReader::read_unquoted(std::string& item, const bool* stops) {
+  for (;;) {
+    const char* const data = buffer_.data();
+    std::size_t at = position_;
+    while (at < end_ && !stops[static_cast<unsigned char>(data[at])]) ++at;
+    item.append(data + position_, at - position_);
+    position_ = at;
+    if (at == end_) {
+      if (refill()) continue;
+      trim_unquoted(item);
+      return ItemEnd::end_of_text;
+    }
+    const char stop = data[position_++];
+    if (stop == '\0') continue;
+    trim_unquoted(item);
+    if (stop == ',') return ItemEnd::comma;
+    if (stop == '\r' || stop == '\n') {
+      consume_line_end(stop);
+      return ItemEnd::line_end;
+    }
+    // A blank ends a number item; one comma or line end behind the blanks goes with it.
+    if (skip_blanks()) {
+      const char next = buffer_[position_];
+      if (next == ',') {
+        ++position_;
+      } else if (next == '\r' || next == '\n') {
+        ++position_;
+        consume_line_end(next);
+      }
+    }
+    return ItemEnd::blank;
+  }
+}
+
+ItemEnd ItemReader::read_quoted(std::string& item) {
+  ++position_;  // the opening quote
+  for (;;) {
+    const char* const data = buffer_.data();
+    std::size_t at = position_;
+    while (at < end_ && data[at] != '"' && data[at] != '\0') ++at;
+    item.append(data + position_, at - position_);
+    position_ = at;
+    if (at == end_) {
+      if (refill()) continue;
+      return ItemEnd::end_of_text;
+    }
+    if (data[position_++] == '"') break;
+  }
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  const char next = buffer_[position_];
+  if (next == ',') {
+    ++position_;
+    return ItemEnd::comma;
+  }
+  if (next == '\r' || next == '\n') {
+    ++position_;
+    consume_line_end(next);
+    return ItemEnd::line_end;
+  }
+  return ItemEnd::other;
+}
+
+std::optional<std::string> single_item(std::string_view line) {
+  TextSource source(line);
+  ItemReader reader(source, 256);
+  std::string item;
+  if (reader.at_end()) return item;
+  if (reader.read_item(item) != ItemEnd::end_of_text) return std::nullopt;
+  return item;
+}
+
+}  // namespace qlx

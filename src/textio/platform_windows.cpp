@@ -1,0 +1,58 @@
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "textio/platform.hpp"
+
+namespace qlx::platform {
+
+void prepare_process() {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
+    ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+}
+
+bool output_is_terminal() { return ::_isatty(::_fileno(stdout)) != 0; }
+
+bool input_is_terminal() { return ::_isatty(::_fileno(stdin)) != 0; }
+
+bool terminal_uses_utf8() { return ::SetConsoleOutputCP(CP_UTF8) != 0; }
+
+std::string drive_root() {
+  const char* drive = std::getenv("QLX_DRIVE");
+  if (drive != nullptr && *drive != '\0') return drive;
+  std::error_code error;
+  const auto root = std::filesystem::current_path(error).root_path();
+  return error ? std::string("\\") : root.string();
+}
+
+bool make_directory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr); }
+
+bool change_directory(const std::string& path) {
+  return ::SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+bool sync_file(std::FILE* file) {
+  return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
+}
+
+LocalTime local_time() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto since_second = now - std::chrono::system_clock::from_time_t(seconds);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
+  std::tm parts{};
+  ::localtime_s(&parts, &seconds);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec,
+                   static_cast<int>(std::clamp<long long>(millis, 0, 999) / 10)};
+}
+
+}  // namespace qlx::platform

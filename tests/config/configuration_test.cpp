@@ -1,0 +1,113 @@
+#include "config/configuration.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/board.hpp"
+#include "support/scratch.hpp"
+#include "support/test_run.hpp"
+
+namespace qlx {
+namespace {
+
+using test::board_lines;
+using test::crlf_lines;
+
+// Reads a configuration file of the given bytes under a stop trap.
+Configuration read(const std::string& bytes, test::TestRun& t) {
+  const test::ScratchDirectory dir;
+  test::write_file(dir.path() / kConfigurationFile, bytes);
+  const test::CurrentDirectory here(dir.path());
+  t.run.traps.install_stop({" stopped"});
+  return read_configuration(t.run);
+}
+
+TEST(Configuration, ReadsTheFortyFiveItemsInOrder) {
+  test::TestRun t;
+  const Configuration c = read(crlf_lines(board_lines()), t);
+  EXPECT_EQ(c.since_text, "01.01.1997");
+  EXPECT_EQ(c.board_name, "Night Harbour");
+  EXPECT_EQ(c.spacer_rows, 1.0f);
+  EXPECT_EQ(c.bulletin_file, "BULL3");
+  EXPECT_EQ(c.text_colour, "1;33;44m");
+  EXPECT_EQ(c.back_colour, "44m");
+  EXPECT_EQ(c.log_file[0], "CALLS1.LOG");
+  EXPECT_EQ(c.log_file[8], "-");
+  EXPECT_EQ(c.speed_class[0].key, "local");
+  EXPECT_EQ(c.speed_class[0].colour, "1;37");
+  EXPECT_EQ(c.speed_class[4].key, "28800");
+  EXPECT_EQ(c.speed_class[14].colour, "0;37");
+  EXPECT_FALSE(c.speed_class[14].active());
+}
+
+TEST(Configuration, LastItemWithOrWithoutLineEndAndLinesBehindIt) {
+  std::string text = crlf_lines(board_lines());
+  for (const std::string& bytes :
+       {text.substr(0, text.size() - 2), text + "46th item\r\nmore\r\n",
+        std::string("a\nb\n1\nc\n") + crlf_lines(std::vector<std::string>(41, "x"))}) {
+    test::TestRun t;
+    const Configuration c = read(bytes, t);
+    EXPECT_EQ(c.speed_class[14].colour, bytes[0] == 'a' ? "x" : "0;37");
+  }
+}
+
+TEST(Configuration, FortyFourItemsAreLikeAMissingFile) {
+  std::vector<std::string> lines = board_lines();
+  lines.pop_back();
+  test::TestRun t;
+  EXPECT_THROW(read(crlf_lines(lines), t), ProgramEnd);
+  EXPECT_EQ(t.transcript(), "QLX_MORV 2.10\n stopped\n");
+}
+
+TEST(Configuration, MissingFileGoesToTheTrap) {
+  const test::ScratchDirectory dir;
+  const test::CurrentDirectory here(dir.path());
+  test::TestRun t;
+  t.run.traps.install_stop({" stopped"});
+  EXPECT_THROW(read_configuration(t.run), ProgramEnd);
+  EXPECT_EQ(t.transcript(), "QLX_MORV 2.10\n stopped\n");
+}
+
+TEST(Configuration, LayoutRules) {
+  struct Row {
+    const char* name;
+    std::size_t line;  // 0-based line changed
+    std::string text;
+    float spacer_rows;
+    std::string bulletin_file;
+    std::string first_key;
+    std::string board_name;
+  };
+  const Row rows[] = {
+      {"quoted_board_name_keeps_comma", 1, "\"Night, Harbour\"", 1.0f, "BULL3", "local",
+       "Night, Harbour"},
+      {"unquoted_comma_shifts_items", 1, "Night, Harbour", 0.0f, "1", "-", "Night"},
+      {"word_on_number_line_is_zero", 2, "two", 0.0f, "BULL3", "local", "Night Harbour"},
+      {"number_then_word_shifts_items", 2, "2 rows", 2.0f, "rows", "-", "Night Harbour"},
+      {"fraction_of_spacer_rows", 2, "1.5", 1.5f, "BULL3", "local", "Night Harbour"},
+      {"blanks_around_key_dropped", 15, "   local   ", 1.0f, "BULL3", "local", "Night Harbour"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> lines = board_lines();
+    lines[row.line] = row.text;
+    lines.push_back("extra");  // lets a shifted file still hold 45 items
+    test::TestRun t;
+    const Configuration c = read(crlf_lines(lines), t);
+    EXPECT_EQ(c.spacer_rows, row.spacer_rows) << row.name;
+    EXPECT_EQ(c.bulletin_file, row.bulletin_file) << row.name;
+    EXPECT_EQ(c.speed_class[0].key, row.first_key) << row.name;
+    EXPECT_EQ(c.board_name, row.board_name) << row.name;
+  }
+}
+
+TEST(Configuration, SwitchedOffKeys) {
+  for (const auto& [key, active] : std::vector<std::pair<std::string, bool>>{
+           {"-", false}, {"-2400", false}, {"", true}, {"2400", true}, {" -x", false}}) {
+    std::vector<std::string> lines = board_lines();
+    lines[17] = key;
+    test::TestRun t;
+    EXPECT_EQ(read(crlf_lines(lines), t).speed_class[1].active(), active) << key;
+  }
+}
+
+}  // namespace
+}  // namespace qlx

@@ -1,0 +1,47 @@
+#include "support/binary.hpp"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/scratch.hpp"
+
+namespace qlx::test {
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      result += "'\\''";
+    } else {
+      result += c;
+    }
+  }
+  return result + "'";
+}
+
+}  // namespace
+
+std::string binary_path() { return QLX_BINARY; }
+
+BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
+  const ScratchDirectory io;
+  write_file(io.path() / "input", options.input);
+  std::string command = "cd " + quoted(options.directory) + " && env -u QLX_DRIVE -u NO_COLOR " +
+                        "-u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C";
+  if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
+  for (const std::string& setting : options.env) command += " " + quoted(setting);
+  if (!options.time.empty()) command += " faketime " + quoted(options.time);
+  command += " " + quoted(binary_path());
+  for (const std::string& argument : arguments) command += " " + quoted(argument);
+  command += " < " + quoted(io / "input") + " > " + quoted(io / "output") + " 2>&1";
+  const int status = std::system(command.c_str());
+  BinaryResult result;
+  result.output = read_file(io.path() / "output");
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace qlx::test

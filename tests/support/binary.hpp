@@ -1,0 +1,28 @@
+// Runs the built program as an operator would: in a directory, with a drive root, typed
+// answers on standard input and the clock fixed by faketime.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qlx::test {
+
+struct BinaryOptions {
+  std::string drive;                 // QLX_DRIVE; empty leaves it unset
+  std::string directory = ".";       // where the program is started
+  std::string input;                 // standard input
+  std::vector<std::string> env;      // further NAME=value settings
+  std::string time = "2026-12-22 10:30:00";
+};
+
+struct BinaryResult {
+  std::string output;  // standard output and standard error
+  int status = -1;     // exit status, -1 when it did not exit normally
+};
+
+BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options);
+
+// The path of the built program.
+std::string binary_path();
+
+}  // namespace qlx::test

@@ -1,0 +1,28 @@
+// One run of the program in the test process: a recording console, typed answers, a
+// fixed clock and a chosen file system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/recorder.hpp"
+#include "textio/run_context.hpp"
+
+namespace qlx::test {
+
+struct TestRun {
+  explicit TestRun(std::vector<std::string> typed = {}, FileSystem& files = os_file_system())
+      : keyboard(std::move(typed)), run(console, keyboard, clock, files) {
+    run.date_string = "22.12.2026";
+  }
+
+  std::string transcript() const { return sink.transcript(); }
+
+  RecorderSink sink;
+  Console console{sink};
+  ScriptedKeyboard keyboard;
+  FixedClock clock;
+  RunContext run;
+};
+
+}  // namespace qlx::test

@@ -1,0 +1,144 @@
+#include "textio/item_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qlx {
+namespace {
+
+using Items = std::vector<std::string>;
+
+// Every item of a text, read as the commands read a file: items while not at the end.
+Items items_of(const std::string& text, std::size_t buffer_size) {
+  TextSource source(text);
+  ItemReader reader(source, buffer_size);
+  Items items;
+  std::string item;
+  while (!reader.at_end()) {
+    reader.read_item(item);
+    items.push_back(item);
+  }
+  return items;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string text;
+  Items items;
+};
+
+class ItemReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
+  const ReaderCase& c = GetParam();
+  for (const std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                   std::size_t{7}, std::size_t{1} << 18}) {
+    EXPECT_EQ(items_of(c.text, buffer), c.items) << "buffer of " << buffer;
+  }
+}
+
+const ReaderCase kReaderCases[] = {
+    {"lines_with_crlf", "a\r\nb\r\n", {"a", "b"}},
+    {"last_line_without_line_end", "a\r\nb", {"a", "b"}},
+    {"empty_last_line", "a\r\n\r\n", {"a", ""}},
+    {"empty_line_inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+    {"empty_file", "", {}},
+    {"only_a_mark", "\x1a", {}},
+    {"mark_ends_the_text", "a\r\nb\r\n\x1a" "c\r\n", {"a", "b"}},
+    {"mark_inside_a_line", "ab\x1a" "cd\r\n", {"ab"}},
+    {"comma_separates", "a, b\r\n", {"a", "b"}},
+    {"comma_at_end_of_file", "a,", {"a"}},
+    {"comma_alone", ",\r\n", {"", ""}},
+    {"quoted_comma", "\"a,b\"\r\nc", {"a,b", "c"}},
+    {"quoted_keeps_blanks", "\" a \"\r\n", {" a "}},
+    {"blanks_and_comma_after_quote", "\"a\"  , b\r\n", {"a", "b"}},
+    {"character_after_quote_begins_next", "\"a\"x\r\n", {"a", "x"}},
+    {"quoted_line_ends", "\"a\r\nb\"\r\n", {"a\r\nb"}},
+    {"unclosed_quote_runs_to_end", "\"a\r\nb", {"a\r\nb"}},
+    {"empty_quotes", "\"\"\r\nx", {"", "x"}},
+    {"quote_inside_unquoted", "x \"q\" y\r\n", {"x \"q\" y"}},
+    {"blanks_trimmed", "   2400   \r\n", {"2400"}},
+    {"line_of_blanks", "   \r\nx", {"", "x"}},
+    {"last_line_of_blanks", "a\r\n   ", {"a", ""}},
+    {"tab_at_end_stays", "a\t\r\n", {"a\t"}},
+    {"tab_at_start_goes", "\t\tb\r\n", {"b"}},
+    {"blank_behind_leading_tab_stays", " \t b \r\n", {" b"}},
+    {"nul_dropped", std::string("a\0b\r\n\0", 6), {"ab", ""}},
+    {"nul_in_quotes_dropped", std::string("\"a\0b\"", 5), {"ab"}},
+    {"lone_cr", "a\rb\r", {"a", "b"}},
+    {"lone_lf", "a\nb\n", {"a", "b"}},
+    {"lf_cr", "a\n\rb\n\r", {"a", "b"}},
+    {"crlf_then_cr", "a\r\n\rb", {"a", "", "b"}},
+    {"lf_after_quote", "\"a\"\nb", {"a", "b"}},
+    {"cr_after_quote", "\"a\"\rb", {"a", "b"}},
+    {"codes_above_127", "\xdb\xdf\r\n", {"\xdb\xdf"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemReaderCases, ::testing::ValuesIn(kReaderCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(ItemReader, NumberItemEndsAtABlankAndTakesTheCommaBehindIt) {
+  TextSource source("3 rows\r\n2 , x\r\n12abc\r\n");
+  ItemReader reader(source, 4);
+  std::string item;
+  EXPECT_EQ(reader.read_number_item(item), ItemEnd::blank);
+  EXPECT_EQ(item, "3");
+  reader.read_item(item);
+  EXPECT_EQ(item, "rows");
+  reader.read_number_item(item);
+  EXPECT_EQ(item, "2");
+  reader.read_item(item);
+  EXPECT_EQ(item, "x");
+  EXPECT_EQ(reader.read_number_item(item), ItemEnd::line_end);
+  EXPECT_EQ(item, "12abc");
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST(ItemReader, NumberItemTreatsQuotesAsCharacters) {
+  TextSource source("\"5,6\"");
+  ItemReader reader(source);
+  std::string item;
+  EXPECT_EQ(reader.read_number_item(item), ItemEnd::comma);
+  EXPECT_EQ(item, "\"5");
+}
+
+class FailingSource final : public ByteSource {
+ public:
+  std::ptrdiff_t read(char*, std::size_t) override { return -1; }
+};
+
+TEST(ItemReader, AFailedReadIsReportedOnceAndEndsTheText) {
+  FailingSource source;
+  ItemReader reader(source);
+  EXPECT_TRUE(reader.at_end());
+  EXPECT_TRUE(reader.take_failure());
+  EXPECT_FALSE(reader.take_failure());
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST(SingleItem, AcceptsOneItemAndRefusesMore) {
+  struct Answer {
+    std::string typed;
+    bool accepted;
+    std::string item;
+  };
+  const Answer answers[] = {
+      {"YES", true, "YES"},         {"  YES  ", true, "YES"},     {"\"YES\"", true, "YES"},
+      {" \"YES\"  ", true, "YES"},  {"", true, ""},               {"   ", true, ""},
+      {"yes", true, "yes"},         {"YES.", true, "YES."},       {"\t y", true, " y"},
+      {"\"YES", true, "YES"},       {"YES,", false, ""},          {"YES, NO", false, ""},
+      {"\"YES\",", false, ""},      {"\"YES\" x", false, ""},     {",", false, ""},
+  };
+  for (const Answer& a : answers) {
+    const auto item = single_item(a.typed);
+    EXPECT_EQ(item.has_value(), a.accepted) << a.typed;
+    if (a.accepted && item) {
+      EXPECT_EQ(*item, a.item) << a.typed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qlx
