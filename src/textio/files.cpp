@@ -46,20 +46,15 @@ bool InFile::ready_to_read() {
   return true;
 }
 
-std::string InFile::read_item() {
-  std::string item;
-  read_item(item);
-  return item;
-}
-
-void InFile::read_item(std::string& item) {
-  item.clear();
-  if (!ready_to_read()) return;
-  reader_->read_item(item);
+std::string_view InFile::read_any_item() {
+  item_.clear();
+  if (!ready_to_read()) return item_;
+  reader_->read_item(item_);
   if (reader_->take_failure()) {
-    item.clear();
+    item_.clear();
     run_.traps.fail("read " + name_);
   }
+  return item_;
 }
 
 float InFile::read_number() {

@@ -33,12 +33,30 @@ class InFile {
   }
 
   // The next item. Reading past the end fails; a failed read gives an empty item.
-  std::string read_item();
-  void read_item(std::string& item);
+  std::string read_item() { return std::string(read_item_view()); }
+  void read_item(std::string& item) { item.assign(read_item_view()); }
+  // The same item as a view that stays valid until the next read from this file.
+  std::string_view read_item_view() {
+    std::string_view item;
+    if (reader_ == nullptr || !reader_->read_plain_item(item)) item = read_any_item();
+    return item;
+  }
+  // Hands `visit` every item up to the end of the file, as a view that is valid during
+  // the call: the same as reading items while the file is not at its end, only faster.
+  template <typename Visit>
+  void visit_items(Visit&& visit) {
+    for (;;) {
+      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      if (at_end()) return;
+      visit(read_item_view());
+    }
+  }
+
   // The next item read as a number: its leading value stored in 32 bits.
   float read_number();
 
  private:
+  std::string_view read_any_item();
   bool fail_at_end(const std::string& step);
   bool ready_to_read();
 
@@ -46,6 +64,7 @@ class InFile {
   std::string name_;
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<ItemReader> reader_;
+  std::string item_;  // an item that read_item had to put together
 };
 
 // A file open for writing or appending, or a handle that is not open. Output is kept in a

@@ -1,26 +1,12 @@
 #include "textio/item_reader.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace qlx {
 namespace {
 
 constexpr char kEndOfFileMark = 26;
-
-constexpr std::array<bool, 256> stop_table(bool number) {
-  std::array<bool, 256> stops{};
-  stops[static_cast<unsigned char>(',')] = true;
-  stops[static_cast<unsigned char>('\r')] = true;
-  stops[static_cast<unsigned char>('\n')] = true;
-  stops[0] = true;
-  if (number) stops[static_cast<unsigned char>(' ')] = true;
-  return stops;
-}
-
-constexpr std::array<bool, 256> kItemStops = stop_table(false);
-constexpr std::array<bool, 256> kNumberStops = stop_table(true);
 
 void trim_unquoted(std::string& item) {
   const std::size_t last = item.find_last_not_of(' ');
@@ -46,6 +32,7 @@ bool ItemReader::refill() {
   const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
   position_ = 0;
   end_ = 0;
+  stops_ahead_ = 0;
   if (count <= 0) {
     failed_ = count < 0;
     source_done_ = true;
@@ -56,6 +43,9 @@ bool ItemReader::refill() {
     end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
     source_done_ = true;
   }
+  const auto holds = [&](char c) { return std::memchr(buffer_.data(), c, end_) != nullptr; };
+  nul_in_buffer_ = holds('\0');
+  trims_in_buffer_ = holds(' ') || holds('\t') || holds('"');
   return end_ > 0;
 }
 
@@ -74,23 +64,25 @@ void ItemReader::consume_line_end(char first) {
 }
 
 ItemEnd ItemReader::read_item(std::string& item) {
+  stops_ahead_ = 0;
   item.clear();
   if (!skip_blanks()) return ItemEnd::end_of_text;
   if (buffer_[position_] == '"') return read_quoted(item);
-  return read_unquoted(item, kItemStops.data());
+  return read_unquoted(item, false);
 }
 
 ItemEnd ItemReader::read_number_item(std::string& item) {
+  stops_ahead_ = 0;
   item.clear();
   if (!skip_blanks()) return ItemEnd::end_of_text;
-  return read_unquoted(item, kNumberStops.data());
+  return read_unquoted(item, true);
 }
 
-ItemEnd ItemReader::read_unquoted(std::string& item, const bool* stops) {
+ItemEnd ItemReader::read_unquoted(std::string& item, bool number) {
   for (;;) {
     const char* const data = buffer_.data();
-    std::size_t at = position_;
-    while (at < end_ && !stops[static_cast<unsigned char>(data[at])]) ++at;
+    const auto at = static_cast<std::size_t>(
+        item_scan::find_item_stop(data + position_, data + end_, number) - data);
     item.append(data + position_, at - position_);
     position_ = at;
     if (at == end_) {

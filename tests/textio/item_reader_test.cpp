@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,35 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-// Every item of a text, read as the commands read a file: items while not at the end.
+// Every item of a text by the full rules alone: items while not at the end.
 Items items_of(const std::string& text, std::size_t buffer_size) {
   TextSource source(text);
   ItemReader reader(source, buffer_size);
   Items items;
   std::string item;
   while (!reader.at_end()) {
+    reader.read_item(item);
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Every item as the files layer reads them: the in-place scan where it applies, one item
+// or a run of them at a time, and the full rules for the rest.
+Items scanned_items_of(const std::string& text, std::size_t buffer_size, bool runs) {
+  TextSource source(text);
+  ItemReader reader(source, buffer_size);
+  Items items;
+  std::string item;
+  std::string_view plain;
+  while (!reader.at_end()) {
+    if (runs) {
+      reader.visit_plain_items([&](std::string_view found) { items.emplace_back(found); });
+      if (reader.at_end()) break;
+    } else if (reader.read_plain_item(plain)) {
+      items.emplace_back(plain);
+      continue;
+    }
     reader.read_item(item);
     items.push_back(item);
   }
@@ -36,6 +59,13 @@ TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
   for (const std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{3},
                                    std::size_t{7}, std::size_t{1} << 18}) {
     EXPECT_EQ(items_of(c.text, buffer), c.items) << "buffer of " << buffer;
+  }
+  // Behind enough ordinary lines the in-place scan meets the case in its blocks.
+  const std::string lines(150, '\n');
+  Items expected(150, "");
+  expected.insert(expected.end(), c.items.begin(), c.items.end());
+  for (const std::size_t buffer : {std::size_t{70}, std::size_t{1} << 16}) {
+    EXPECT_EQ(scanned_items_of(lines + c.text, buffer, true), expected) << "buffer of " << buffer;
   }
 }
 
@@ -78,6 +108,28 @@ const ReaderCase kReaderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ItemReaderCases, ::testing::ValuesIn(kReaderCases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// The in-place scan must give exactly the items of the full rules, on any text.
+TEST(ItemReader, InPlaceScanAgreesWithTheFullRules) {
+  std::mt19937 random(20261222);
+  const std::string alphabet = std::string("ab12 \t\",\r\n\r\n\r\n") + '\0' + "\x1a";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 400)(random);
+    const bool rare_specials = round % 2 == 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      std::size_t pick = std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random);
+      if (rare_specials && pick >= 4 && pick != 7 && random() % 8 != 0) pick = 8 + random() % 2;
+      if (alphabet[pick] == '\x1a' && random() % 4 != 0) pick = 0;
+      text += alphabet[pick];
+    }
+    const Items expected = items_of(text, 3);
+    for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
+      ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
+      ASSERT_EQ(scanned_items_of(text, buffer, false), expected) << ::testing::PrintToString(text);
+    }
+  }
+}
 
 TEST(ItemReader, NumberItemEndsAtABlankAndTakesTheCommaBehindIt) {
   TextSource source("3 rows\r\n2 , x\r\n12abc\r\n");

@@ -1,0 +1,30 @@
+// Reads a file item by item, as the commands do, and prints the number of items and
+// their total length. Used by read_items.sh to compare the reader with wc -l.
+#include <cstdio>
+#include <string>
+
+#include "support/recorder.hpp"
+#include "textio/files.hpp"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: read_items FILE\n");
+    return 2;
+  }
+  qlx::test::RecorderSink sink;
+  qlx::Console console(sink);
+  qlx::test::ScriptedKeyboard keyboard;
+  qlx::test::FixedClock clock;
+  qlx::RunContext run(console, keyboard, clock, qlx::os_file_system());
+  run.traps.install_skip();
+  qlx::InFile file(run);
+  file.open(argv[1]);
+  unsigned long long items = 0;
+  unsigned long long bytes = 0;
+  file.visit_items([&](std::string_view item) {
+    ++items;
+    bytes += item.size();
+  });
+  std::printf("%llu items, %llu bytes\n", items, bytes);
+  return 0;
+}
