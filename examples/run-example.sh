@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the nightly job of the example board: GET collects the logon speeds from its logs,
+# BLT writes the bulletins, and the colour bulletin is shown as a caller would see it.
+# Everything happens in a scratch drive root inside the build folder.
+set -euo pipefail
+
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+program="$build/src/qlx_morv"
+drive="$build/example-drive"
+
+if [ ! -x "$program" ]; then
+  echo "No program at $program; build first." >&2
+  exit 1
+fi
+
+rm -rf "$drive"
+mkdir -p "$drive/QLX_PROG" "$drive/BOARD"
+cp "$here/board/INI_MORV.TXT" "$drive/QLX_PROG/"
+cp "$here/board/"*.LOG "$drive/BOARD/"
+export QLX_DRIVE="$drive"
+
+echo "== qlx_morv GET"
+"$program" GET
+echo
+echo "== qlx_morv BLT"
+"$program" BLT
+echo
+
+bulletin="$drive/BOARD/BULL3.GR"
+if [ -f "$bulletin" ]; then
+  echo "== The colour bulletin $bulletin, as a caller's terminal shows it:"
+  if locale charmap 2>/dev/null | grep -qi 'utf-8'; then
+    iconv -f CP437 -t UTF-8 "$bulletin" | tr -d '\r'
+  else
+    tr -d '\r' < "$bulletin"
+  fi
+  echo
+fi
+echo "== The files of the example board are in $drive"
