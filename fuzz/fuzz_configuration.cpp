@@ -1,0 +1,50 @@
+// A configuration file of any bytes: the reader either reads 45 items or stops through the
+// trap, and never reads beyond the file.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/configuration.hpp"
+#include "support/recorder.hpp"
+#include "textio/number_text.hpp"
+
+namespace {
+
+// Files that hold one text under every name.
+class OneTextFiles final : public qlx::FileSystem {
+ public:
+  explicit OneTextFiles(std::string_view text) : text_(text) {}
+  std::unique_ptr<qlx::ByteSource> open_read(const std::string&) override {
+    return std::make_unique<qlx::TextSource>(text_);
+  }
+  std::unique_ptr<qlx::ByteSink> open_write(const std::string&) override { return nullptr; }
+  std::unique_ptr<qlx::ByteSink> open_append(const std::string&) override { return nullptr; }
+  qlx::RemoveResult remove(const std::string&) override { return qlx::RemoveResult::failed; }
+  bool rename(const std::string&, const std::string&) override { return false; }
+  bool exists(const std::string&) override { return true; }
+  bool make_directory(const std::string&) override { return false; }
+  bool change_directory(const std::string&) override { return false; }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  OneTextFiles files(std::string_view(reinterpret_cast<const char*>(data), size));
+  qlx::test::RecorderSink sink;
+  qlx::Console console(sink);
+  qlx::test::ScriptedKeyboard keyboard;
+  qlx::test::FixedClock clock;
+  qlx::RunContext run(console, keyboard, clock, files);
+  run.traps.install_stop({" stopped"});
+  try {
+    const qlx::Configuration config = qlx::read_configuration(run);
+    (void)qlx::number_text(config.spacer_rows);
+  } catch (const qlx::ProgramEnd&) {
+    if (sink.transcript() != "QLX_MORV 2.10\n stopped\n") std::abort();
+  }
+  return 0;
+}
