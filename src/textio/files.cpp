@@ -132,7 +132,7 @@ void OutFile::text(std::string_view item) {
 
 void OutFile::number(float value) { text(number_text(value) + " "); }
 
-void OutFile::blanks(long count) {
+void OutFile::blanks(std::int64_t count) {
   if (count > 0) text(std::string(static_cast<std::size_t>(count), ' '));
 }
 

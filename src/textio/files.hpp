@@ -3,6 +3,7 @@
 // step has no effect and the caller goes on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,19 +102,19 @@ class OutFile {
 
   // True when a step on this file failed since it was last opened (the open included).
   bool had_failure() const { return failed_; }
-  long column() const { return column_; }
+  std::int64_t column() const { return column_; }
 
  private:
   void begin(const std::string& name, std::unique_ptr<ByteSink> sink);
   void write_out();
   void fail(const std::string& step);
-  void blanks(long count);
+  void blanks(std::int64_t count);
 
   RunContext& run_;
   std::string name_;
   std::unique_ptr<ByteSink> sink_;
   std::string buffer_;
-  long column_ = 1;
+  std::int64_t column_ = 1;
   bool failed_ = false;
 };
 

@@ -1,3 +1,5 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
 
@@ -33,7 +35,9 @@ std::string drive_root() {
   return error ? std::string("\\") : root.string();
 }
 
-bool make_directory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr); }
+bool make_directory(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
 
 bool change_directory(const std::string& path) {
   return ::SetCurrentDirectoryA(path.c_str()) != 0;
