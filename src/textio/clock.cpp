@@ -1,5 +1,11 @@
 #include "textio/clock.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "textio/platform.hpp"
+
 namespace qlx {
 namespace {
 
@@ -14,6 +20,22 @@ std::string four_digits(int value) {
 }
 
 }  // namespace
+
+ClockReading SystemClock::now() {
+  const auto moment = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        moment - std::chrono::system_clock::from_time_t(seconds))
+                        .count();
+  const std::tm parts = platform::local_calendar(seconds);
+  return ClockReading{parts.tm_year + 1900,
+                      parts.tm_mon + 1,
+                      parts.tm_mday,
+                      parts.tm_hour,
+                      parts.tm_min,
+                      std::min(parts.tm_sec, 59),
+                      static_cast<int>(std::clamp<long long>(rest, 0, 999) / 10)};
+}
 
 std::string clock_date(const ClockReading& reading) {
   return two_digits(reading.month) + "-" + two_digits(reading.day) + "-" +

@@ -3,11 +3,18 @@
 
 #include <string>
 
-#include "textio/platform.hpp"
 
 namespace qlx {
 
-using ClockReading = platform::LocalTime;
+struct ClockReading {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
 
 class Clock {
  public:
@@ -17,7 +24,7 @@ class Clock {
 
 class SystemClock final : public Clock {
  public:
-  ClockReading now() override { return platform::local_time(); }
+  ClockReading now() override;
 };
 
 // "mm-dd-yyyy".

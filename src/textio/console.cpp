@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "textio/layout.hpp"
 #include "textio/number_text.hpp"
 
 namespace qlx {
 namespace {
 
-constexpr int kZoneWidth = 14;
 constexpr int kLastZoneStart = 57;
 
 }  // namespace
@@ -49,22 +49,18 @@ void Console::line_end() {
 }
 
 void Console::zone() {
-  const int step = kZoneWidth - (column_ - 1) % kZoneWidth;
+  const std::int64_t step = layout::zone_blanks(column_);
   if (column_ + step <= kLastZoneStart) {
-    blanks(step);
+    blanks(static_cast<long>(step));
   } else {
     line_end();
   }
 }
 
 void Console::tab_to(long column) {
-  const long target = (std::max(column, 1L) - 1) % kWidth + 1;
-  if (column_ <= target) {
-    blanks(target - column_);
-  } else {
-    line_end();
-    blanks(target - 1);
-  }
+  const layout::TabStep step = layout::tab_step(column_, column, kWidth);
+  if (step.line_end) line_end();
+  blanks(static_cast<long>(step.blanks));
 }
 
 void Console::spaces(long count) {

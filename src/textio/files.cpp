@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "textio/layout.hpp"
 #include "textio/number_text.hpp"
 
 namespace qlx {
@@ -9,7 +10,6 @@ namespace {
 
 constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
 constexpr long kFileWidth = 255;
-constexpr long kZoneWidth = 14;
 
 }  // namespace
 
@@ -136,16 +136,12 @@ void OutFile::blanks(std::int64_t count) {
   if (count > 0) text(std::string(static_cast<std::size_t>(count), ' '));
 }
 
-void OutFile::zone() { blanks(kZoneWidth - (column_ - 1) % kZoneWidth); }
+void OutFile::zone() { blanks(layout::zone_blanks(column_)); }
 
 void OutFile::tab_to(long column) {
-  const long target = (std::max(column, 1L) - 1) % kFileWidth + 1;
-  if (column_ <= target) {
-    blanks(target - column_);
-  } else {
-    line_end();
-    blanks(target - 1);
-  }
+  const layout::TabStep step = layout::tab_step(column_, column, kFileWidth);
+  if (step.line_end) line_end();
+  blanks(step.blanks);
 }
 
 void OutFile::spaces(long count) {

@@ -3,19 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace qlx::platform {
-
-struct LocalTime {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
-};
 
 // Makes the process ready for console output: a closed pipe must not end the program with
 // a signal, and a console must interpret ANSI sequences.
@@ -38,6 +29,7 @@ bool change_directory(const std::string& path);
 // Writes what the system holds of the file through to the disk.
 bool sync_file(std::FILE* file);
 
-LocalTime local_time();
+// The local calendar date and time of a moment.
+std::tm local_calendar(std::time_t seconds);
 
 }  // namespace qlx::platform

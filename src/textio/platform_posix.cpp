@@ -2,9 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -43,15 +41,10 @@ bool sync_file(std::FILE* file) {
   return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
-LocalTime local_time() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto since_second = now - std::chrono::system_clock::from_time_t(seconds);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
+std::tm local_calendar(std::time_t seconds) {
   std::tm parts{};
   ::localtime_r(&seconds, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1,          parts.tm_mday, parts.tm_hour,
-                   parts.tm_min,         std::min(parts.tm_sec, 59), static_cast<int>(std::clamp<long long>(millis, 0, 999) / 10)};
+  return parts;
 }
 
 }  // namespace qlx::platform

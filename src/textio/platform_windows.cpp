@@ -3,8 +3,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -47,16 +45,10 @@ bool sync_file(std::FILE* file) {
   return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
 }
 
-LocalTime local_time() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto since_second = now - std::chrono::system_clock::from_time_t(seconds);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
+std::tm local_calendar(std::time_t seconds) {
   std::tm parts{};
   ::localtime_s(&parts, &seconds);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec,
-                   static_cast<int>(std::clamp<long long>(millis, 0, 999) / 10)};
+  return parts;
 }
 
 }  // namespace qlx::platform

@@ -7,47 +7,32 @@
 namespace qlx {
 namespace {
 
-using test::RecorderSink;
-using test::ScriptedKeyboard;
-
-TEST(Ask, QuestioningFormAddsQuestionMarkAndShowsTheAnswer) {
-  RecorderSink sink;
-  Console console(sink);
-  ScriptedKeyboard keyboard({"  YES  "});
-  EXPECT_EQ(ask(console, keyboard, "Do you wish to continue ", Question::questioning), "YES");
-  EXPECT_EQ(sink.transcript(), "Do you wish to continue ?   YES  \n");
-}
-
-TEST(Ask, PlainFormAddsNothing) {
-  RecorderSink sink;
-  Console console(sink);
-  ScriptedKeyboard keyboard({"y"});
-  EXPECT_EQ(ask(console, keyboard, "Numbers (y/N) ", Question::plain), "y");
-  EXPECT_EQ(sink.transcript(), "Numbers (y/N) y\n");
-}
-
-TEST(Ask, MoreThanOneItemIsRefusedWithRedoFromStart) {
-  RecorderSink sink;
-  Console console(sink);
-  ScriptedKeyboard keyboard({"YES, NO", "no"});
-  EXPECT_EQ(ask(console, keyboard, "Go on ", Question::questioning), "no");
-  EXPECT_EQ(sink.transcript(), "Go on ? YES, NO\n\nRedo from start\nGo on ? no\n");
-}
-
-TEST(Ask, ExhaustedInputIsAnEmptyAnswerAndDoesNotLoop) {
-  RecorderSink sink;
-  Console console(sink);
-  ScriptedKeyboard keyboard({"a,b"});
-  EXPECT_EQ(ask(console, keyboard, "Go on ", Question::questioning), "");
-  EXPECT_EQ(sink.transcript(), "Go on ? a,b\n\nRedo from start\nGo on ? \n");
-}
-
-TEST(Ask, LongAnswerWrapsLikeOtherOutput) {
-  RecorderSink sink;
-  Console console(sink);
-  ScriptedKeyboard keyboard({std::string(80, 'a')});
-  ask(console, keyboard, "Q ", Question::plain);
-  EXPECT_EQ(sink.transcript(), "Q " + std::string(78, 'a') + "\naa\n");
+TEST(Ask, ShowsThePromptReadsOneItemAndShowsTheAnswer) {
+  struct Row {
+    const char* name;
+    Question form;
+    std::vector<std::string> typed;
+    std::string answer;
+    std::string screen;
+  };
+  const Row rows[] = {
+      {"questioning_form_adds_question_mark", Question::questioning, {"  YES  "}, "YES",
+       "Go on ?   YES  \n"},
+      {"plain_form_adds_nothing", Question::plain, {"y"}, "y", "Go on y\n"},
+      {"more_than_one_item_asks_again", Question::questioning, {"YES, NO", "no"}, "no",
+       "Go on ? YES, NO\n\nRedo from start\nGo on ? no\n"},
+      {"exhausted_input_is_an_empty_answer", Question::questioning, {"a,b"}, "",
+       "Go on ? a,b\n\nRedo from start\nGo on ? \n"},
+      {"long_answer_wraps_like_other_output", Question::plain, {std::string(80, 'a')},
+       std::string(80, 'a'), "Go on " + std::string(74, 'a') + "\n" + std::string(6, 'a') + "\n"},
+  };
+  for (const Row& row : rows) {
+    test::RecorderSink sink;
+    Console console(sink);
+    test::ScriptedKeyboard keyboard(row.typed);
+    EXPECT_EQ(ask(console, keyboard, "Go on ", row.form), row.answer) << row.name;
+    EXPECT_EQ(sink.transcript(), row.screen) << row.name;
+  }
 }
 
 }  // namespace
