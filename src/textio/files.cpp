@@ -9,6 +9,7 @@ namespace qlx {
 namespace {
 
 constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
+constexpr std::size_t kLongestHeldLine = std::size_t{1} << 20;
 constexpr long kFileWidth = 255;
 
 }  // namespace
@@ -127,6 +128,11 @@ void OutFile::text(std::string_view item) {
   }
   column_ += std::count_if(item.begin(), item.end(),
                            [](char c) { return static_cast<unsigned char>(c) >= 32; });
+  if (buffer_.size() >= kLongestHeldLine) write_out();
+}
+
+void OutFile::line_end() {
+  text("\r\n");
   if (buffer_.size() >= kOutputBuffer) write_out();
 }
 

@@ -69,7 +69,8 @@ class InFile {
 };
 
 // A file open for writing or appending, or a handle that is not open. Output is kept in a
-// buffer and written out when it is full and when the file is closed.
+// buffer and written out at a line end once the buffer is full, and when the file is
+// closed, so that the file on disk ends with a whole line while the program runs.
 class OutFile {
  public:
   explicit OutFile(RunContext& run) : run_(run) {}
@@ -89,7 +90,7 @@ class OutFile {
   // Output items: a text as it is, a number as its number_text and one blank.
   void text(std::string_view item);
   void number(float value);
-  void line_end() { text("\r\n"); }
+  void line_end();
   void zone();
   void tab_to(long column);
   void spaces(long count);

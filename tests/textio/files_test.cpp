@@ -216,6 +216,28 @@ TEST(OutFile, UndoAppendGivesBackExactlyWhatTheFileHeld) {
   EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
+TEST(OutFile, WhatReachesTheDiskWhileWritingEndsWithAWholeLine) {
+  const ScratchDirectory dir;
+  const std::string name = dir / "TMPSPEED.DAT";
+  TestRun t;
+  OutFile file(t.run);
+  file.open_append(name);
+  std::uintmax_t seen = 0;
+  int flushes = 0;
+  for (int i = 0; i < 100000; ++i) {
+    file.text(i % 2 == 0 ? "14400" : "local");
+    const std::uintmax_t size = std::filesystem::file_size(name);
+    if (size != seen) {
+      const std::string on_disk = read_file(name);
+      ASSERT_EQ(on_disk.substr(on_disk.size() - 2), "\r\n") << i;
+      seen = size;
+      ++flushes;
+    }
+    file.line_end();
+  }
+  EXPECT_GT(flushes, 5);
+}
+
 TEST(OutFile, WritingReplacesAnExistingFile) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "old contents");
