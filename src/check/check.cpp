@@ -161,13 +161,12 @@ bool number_items(RunContext& run, InFile& copy) {
   // Under the skip trap a failing step empties current_text and the run goes on; a failed
   // read shows only that way.
   run.current_text = kCopyFile;
-  std::uint64_t counter = 0;
+  LinePrefixes prefixes;
   std::string line;
   while (!scratch.had_failure() && !copy.at_end()) {
     const std::string_view item = copy.read_item_view();
     if (run.current_text.empty()) break;
-    line.clear();
-    append_line_prefix(line, ++counter);
+    line.assign(prefixes.next());
     line += item;
     line += "\r\n";
     scratch.text(line);

@@ -25,6 +25,22 @@ void append_line_prefix(std::string& line, std::uint64_t counter) {
   line += " - ";
 }
 
+std::string_view LinePrefixes::next() {
+  constexpr std::size_t kFirstPlace = 5;  // behind "Line "
+  ++counter_;
+  std::size_t place = last_digit_;
+  while (place >= kFirstPlace && text_[place] == '9') text_[place--] = '0';
+  if (place >= kFirstPlace && text_[place] != '%') {
+    text_[place] = text_[place] == ' ' ? '1' : static_cast<char>(text_[place] + 1);
+  } else {
+    // One place more than the field has: formed anew.
+    text_.clear();
+    append_line_prefix(text_, counter_);
+    last_digit_ = text_.size() - 4;
+  }
+  return text_;
+}
+
 std::string_view item_value(std::string_view item, bool line_numbers) {
   if (!line_numbers) return item;
   std::size_t prefix = kPrefixLength;

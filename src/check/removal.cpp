@@ -1,10 +1,11 @@
 #include "check/removal.hpp"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "check/check_files.hpp"
+#include "textio/item_scan.hpp"
 
 namespace qlx {
 namespace {
@@ -16,34 +17,38 @@ enum class ReadBack {
   loose,    // otherwise: it holds a comma or a line end, or begins with a quote
 };
 
-constexpr std::array<bool, 256> loose_bytes() {
-  std::array<bool, 256> bytes{};
-  for (const char c : {',', '\r', '\n', '\0', '\x1a'}) bytes[static_cast<unsigned char>(c)] = true;
-  return bytes;
-}
-
-constexpr std::array<bool, 256> kLooseBytes = loose_bytes();
-
 // Reading "item CR LF" from the start of a line: blanks skipped, then a quote begins a
 // quoted item; otherwise the item runs to the CR and loses its trailing blanks and leading
 // tabs. `trimmed` is set for ReadBack::trimmed.
 ReadBack read_back(std::string_view item, std::string_view& trimmed) {
-  for (const char c : item) {
-    if (kLooseBytes[static_cast<unsigned char>(c)]) return ReadBack::loose;
+  // A comma or a line end splits it, a NUL is dropped. (No item holds an end-of-file
+  // mark: the readable text ends before it.)
+  const char* const end = item.data() + item.size();
+  if (item_scan::find_item_stop(item.data(), end, false) != end) return ReadBack::loose;
+  if (item.empty() ||
+      (item.front() != ' ' && item.front() != '\t' && item.front() != '"' && item.back() != ' ')) {
+    return ReadBack::same;
   }
   const std::size_t first = item.find_first_not_of(' ');
   if (first == std::string_view::npos) {
     trimmed = std::string_view();
-    return item.empty() ? ReadBack::same : ReadBack::trimmed;
+    return ReadBack::trimmed;
   }
   if (item[first] == '"') return ReadBack::loose;
   std::string_view text = item.substr(first);
   text.remove_suffix(text.size() - (text.find_last_not_of(' ') + 1));
   const std::size_t start = text.find_first_not_of('\t');
   text.remove_prefix(start == std::string_view::npos ? text.size() : start);
-  if (text.size() == item.size()) return ReadBack::same;
   trimmed = text;
   return ReadBack::trimmed;
+}
+
+// Up to eight bytes of `text` from `at` on, as one number.
+std::uint64_t word_at(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  if (at == text.size()) return word;
+  std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+  return word;
 }
 
 constexpr std::size_t kLinesChunk = std::size_t{1} << 16;
@@ -92,6 +97,40 @@ class RemovalPasses::Lines final : public ByteSource {
   bool ended_ = false;
 };
 
+// The keys of all passes, for telling at once whether any of them equals a value.
+class RemovalPasses::Keys {
+ public:
+  explicit Keys(const std::vector<std::unique_ptr<Pass>>& passes);
+
+  bool contain(std::string_view value) const {
+    const std::uint64_t head = word_at(value, 0);
+    for (std::size_t slot = hash(value, head) & mask_;; slot = (slot + 1) & mask_) {
+      const Entry& entry = table_[slot];
+      if (entry.key == nullptr) return false;
+      if (entry.head == head && entry.key->size() == value.size() &&
+          (value.size() <= 8 || std::memcmp(entry.key->data(), value.data(), value.size()) == 0)) {
+        return true;
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    const std::string* key = nullptr;
+    std::uint64_t head = 0;  // its first eight bytes
+  };
+
+  static std::size_t hash(std::string_view value, std::uint64_t head) {
+    std::uint64_t mixed = head ^ (std::uint64_t{value.size()} << 56);
+    if (value.size() > 8) mixed ^= word_at(value, value.size() - 8) * 0x9E3779B97F4A7C15u;
+    mixed *= 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+  }
+
+  std::vector<Entry> table_;
+  std::size_t mask_ = 0;
+};
+
 struct RemovalPasses::Pass {
   explicit Pass(std::string key_in) : key(std::move(key_in)) {}
 
@@ -102,17 +141,28 @@ struct RemovalPasses::Pass {
   std::string item;
 };
 
+RemovalPasses::Keys::Keys(const std::vector<std::unique_ptr<Pass>>& passes) {
+  std::size_t size = 64;
+  while (size < 4 * passes.size()) size *= 2;
+  table_.resize(size);
+  mask_ = size - 1;
+  for (const std::unique_ptr<Pass>& pass : passes) {
+    const std::string& key = pass->key;
+    if (contain(key)) continue;
+    const std::uint64_t head = word_at(key, 0);
+    std::size_t slot = hash(key, head) & mask_;
+    while (table_[slot].key != nullptr) slot = (slot + 1) & mask_;
+    table_[slot] = {&key, head};
+  }
+}
+
 RemovalPasses::RemovalPasses(InFile& copy, const std::vector<std::string>& keys, bool line_numbers)
     : copy_(copy), line_numbers_(line_numbers) {
   for (const std::string& key : keys) passes_.push_back(std::make_unique<Pass>(key));
+  keys_ = std::make_unique<Keys>(passes_);
 }
 
 RemovalPasses::~RemovalPasses() = default;
-
-bool RemovalPasses::removed_by_a_key(std::string_view value) const {
-  return std::any_of(passes_.begin(), passes_.end(),
-                     [value](const std::unique_ptr<Pass>& pass) { return pass->key == value; });
-}
 
 bool RemovalPasses::next(std::string_view& item) {
   if (passes_.empty()) return false;
@@ -129,7 +179,7 @@ bool RemovalPasses::next(std::string_view& item) {
         holding_ = true;
         break;
       }
-      if (!removed_by_a_key(item_value(text, line_numbers_))) {
+      if (!keys_->contain(item_value(text, line_numbers_))) {
         item = text;
         return true;
       }

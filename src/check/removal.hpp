@@ -36,17 +36,18 @@ class RemovalPasses {
   };
   struct Pass;
   class Lines;
+  class Keys;
 
   // One removal pass for one key: the next item that pass `pass` writes.
   bool remove_key(std::size_t pass, Item& item);
   // The next item that pass `pass` reads.
   bool read_pass_input(std::size_t pass, Item& item);
   bool read_copy(Item& item);
-  bool removed_by_a_key(std::string_view value) const;
 
   InFile& copy_;
   bool line_numbers_;
   std::vector<std::unique_ptr<Pass>> passes_;
+  std::unique_ptr<Keys> keys_;
   std::size_t reading_lines_ = 0;  // passes that read through an item reader of their own
   std::string_view held_;          // an item of the copy read ahead, not yet judged
   bool holding_ = false;

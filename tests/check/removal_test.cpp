@@ -44,6 +44,19 @@ TEST(LinePrefix, FirstAndWideForms) {
   EXPECT_EQ(line, "Line %12345678901 - ");
 }
 
+TEST(LinePrefix, CountedUpInPlaceAsAppendLinePrefixFormsThem) {
+  LinePrefixes prefixes;
+  std::string expected;
+  for (std::uint64_t counter = 1; counter <= 10000100; ++counter) {
+    const std::string_view prefix = prefixes.next();
+    // Every prefix up to the wide ones, then those around each thousand.
+    if (counter > 1000100 && counter % 1000 > 2 && counter % 1000 < 998) continue;
+    expected.clear();
+    append_line_prefix(expected, counter);
+    ASSERT_EQ(prefix, expected) << counter;
+  }
+}
+
 TEST(ItemValue, WithAndWithoutLineNumbers) {
   struct Row {
     std::string item;
