@@ -213,6 +213,7 @@ void check_speed_data(RunContext& run) {
   internal_error_trap(run);
 
   // Step 9: every slot whose key does not begin with "-" removes the items equal to it.
+  // The passes run together in one read of the copy, so their lines are shown first.
   std::vector<std::string> keys;
   for (const SpeedClass& speed : config.speed_class) {
     if (speed.active()) keys.push_back(speed.key);

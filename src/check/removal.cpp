@@ -135,7 +135,8 @@ struct RemovalPasses::Pass {
   explicit Pass(std::string key_in) : key(std::move(key_in)) {}
 
   std::string key;
-  // Set once an item reaches this pass that does not read back as one item of its own.
+  // Set once an item reaches this pass that does not read back as one item of its own,
+  // and kept to the end.
   std::unique_ptr<Lines> lines;
   std::unique_ptr<ItemReader> reader;
   std::string item;
