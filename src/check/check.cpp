@@ -1,10 +1,240 @@
 #include "check/check.hpp"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check/check_files.hpp"
+#include "check/removal.hpp"
+#include "config/configuration.hpp"
+#include "textio/clock.hpp"
+#include "textio/keyboard.hpp"
+#include "textio/text.hpp"
+
 namespace qlx {
+namespace {
+
+constexpr int kGrey = 7;
+constexpr int kLightRed = 12;
+constexpr int kWhite = 15;
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+
+const std::string kBlock(1, '\xDB');         // full block
+const std::string kUpperHalves(76, '\xDF');  // upper half blocks
+const std::string kLowerHalves(76, '\xDC');  // lower half blocks
+const std::string kDoubleRule(80, '\xCD');   // double horizontal lines
+
+void check_copy_trap(RunContext& run) {
+  run.traps.install_stop({" SPEEDATA.CHK not found in this directory.",
+                          " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this "
+                          "directory.",
+                          " Program halted....."});
+}
+
+void check_config_trap(RunContext& run) {
+  run.traps.install_stop({" INI_MORV.TXT not found in this directory.",
+                          " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this "
+                          "directory.",
+                          " Program halted....."});
+}
+
+void internal_error_trap(RunContext& run) {
+  run.traps.install_stop({" Err: #193 - Report this error to VORNHOLT a soon as possible"});
+}
+
+// The numbering could not be written in full: the copy is kept as it was.
+[[noreturn]] void stop_unnumbered(RunContext& run) {
+  run.traps.install_stop({" The line-numbers could not be written to SPEEDATA.TMP in full.",
+                          " Your SPEEDATA.CHK has been left as it was.", " Program halted....."});
+  run.traps.fail("write SPEEDATA.TMP");
+  throw ProgramEnd{};
+}
+
+void show_header(RunContext& run) {
+  Console& console = run.console;
+  console.clear_screen();
+  console.text(" ");
+  console.set_colour(kGrey, kBlue);
+  console.text(kBlock);
+  console.text(kUpperHalves);
+  console.text(kBlock);
+  console.line_end();
+
+  console.set_colour(kGrey, kBlack);
+  console.text(" ");
+  console.set_colour(kGrey, kBlue);
+  console.text(kBlock + " ");
+  console.set_colour(kLightRed, kBlue);
+  console.text("Scanning for errors in a copy of SPEEDATA.TXT");
+  console.set_colour(kWhite, kBlue);
+  console.spaces(3);
+  console.text(run.date_string);
+  console.set_colour(kGrey, kBlue);
+  console.spaces(3);
+  console.text(run.version_string);
+  console.text(" " + kBlock);
+  console.line_end();
+
+  console.set_colour(kGrey, kBlack);
+  console.text(" ");
+  console.set_colour(kGrey, kBlue);
+  console.text(kBlock);
+  console.text(kLowerHalves);
+  console.text(kBlock);
+  console.line_end();
+
+  console.set_colour(kGrey, kBlack);
+  console.line_end();
+}
+
+bool ask_line_numbers(RunContext& run) {
+  const std::string answer =
+      ask(run.console, run.keyboard, " Do you want the line-numbers added to each line (y/N) ",
+          Question::plain);
+  run.console.line_end();
+  return upper_case(answer) == "Y";
+}
+
+// "DEL SPEEDATA.CHK" and the rename of SPEEDATA.TMP to SPEEDATA.CHK, in one step that
+// leaves either the old copy or the new one. Its outcome is not examined.
+void replace_copy(RunContext& run) {
+  run.files.rename(kScratchFile, kCopyFile);
+}
+
+void show_removal(RunContext& run, const std::string& key) {
+  Console& console = run.console;
+  console.set_colour(kGrey, kBlack);
+  console.text(" Removing all [ ");
+  console.set_colour(kWhite, kBlack);
+  console.text(key);
+  console.tab_to(23);
+  console.set_colour(kGrey, kBlack);
+  console.text("] strings from the SPEEDATA.CHK file");
+  console.line_end();
+}
+
+std::uint64_t count_items(RunContext& run) {
+  std::uint64_t errors = 0;
+  InFile copy(run);
+  copy.open(kCopyFile);
+  copy.visit_items([&errors](std::string_view) { ++errors; });
+  copy.close();
+  return errors;
+}
+
+void write_report_block(RunContext& run, std::uint64_t errors) {
+  const ClockReading now = run.clock.now();
+  OutFile result(run);
+  result.open_append(kResultFile);
+  result.text(kDoubleRule);
+  result.line_end();
+  result.text("  ");
+  result.number(static_cast<float>(errors));
+  result.text("errors found in your SPEEDATA.TXT ");
+  result.text(day_month_year(now));
+  result.text(" - ");
+  result.text(clock_hours_minutes(now));
+  result.text(", by " + run.version_string);
+  result.line_end();
+  result.text(kDoubleRule);
+  result.line_end();
+  result.close();
+}
+
+void show_result(RunContext& run) {
+  Console& console = run.console;
+  console.line_end();
+  console.set_colour(kGrey, kBlack);
+  console.text(" The result can now be found in the file ");
+  console.set_colour(kWhite, kBlack);
+  console.text(kResultFile);
+  console.line_end();
+  console.set_colour(kGrey, kBlack);
+}
+
+}  // namespace
+
+bool number_items(RunContext& run, InFile& copy) {
+  OutFile scratch(run);
+  scratch.open_write(kScratchFile);
+  // Under the skip trap a failing step empties current_text and the run goes on; a failed
+  // read shows only that way.
+  run.current_text = kCopyFile;
+  LinePrefixes prefixes;
+  std::string line;
+  while (!scratch.had_failure() && !copy.at_end()) {
+    const std::string_view item = copy.read_item_view();
+    if (run.current_text.empty()) break;
+    line.assign(prefixes.next());
+    line += item;
+    line += "\r\n";
+    scratch.text(line);
+  }
+  copy.close();
+  scratch.close();
+  const bool whole = !scratch.had_failure() && !run.current_text.empty();
+  run.current_text.clear();
+  return whole;
+}
 
 void check_speed_data(RunContext& run) {
-  run.console.text(" CHK is not available in this build yet.");
-  run.console.line_end();
+  // Step 1: the copy must be here; it stays open for the numbering.
+  check_copy_trap(run);
+  InFile copy(run);
+  copy.open(kCopyFile);
+
+  // Step 2: and so must the configuration.
+  check_config_trap(run);
+  InFile configuration(run);
+  configuration.open(kConfigurationFile);
+  configuration.close();
+
+  // Steps 3 to 6.
+  run.traps.install_skip();
+  show_header(run);
+  const bool line_numbers = ask_line_numbers(run);
+  if (line_numbers) {
+    run.console.text(
+        "Making a line-number on each line in the SPEEDATA.CHK file, please wait.....");
+    run.console.line_end();
+    run.console.line_end();
+    run.console.flush();
+    if (!number_items(run, copy)) stop_unnumbered(run);
+    replace_copy(run);
+  }
+
+  // Step 7.
+  copy.close();
+  check_config_trap(run);
+  const Configuration config = read_configuration(run);
+
+  // Step 8.
+  internal_error_trap(run);
+
+  // Step 9: every slot whose key does not begin with "-" removes the items equal to it.
+  // The passes run together in one read of the copy, so their lines are shown first.
+  std::vector<std::string> keys;
+  for (const SpeedClass& speed : config.speed_class) {
+    if (speed.active()) keys.push_back(speed.key);
+  }
+  if (!keys.empty()) {
+    for (const std::string& key : keys) show_removal(run, key);
+    run.console.flush();
+    remove_keys(run, keys, line_numbers);
+    replace_copy(run);
+  }
+
+  // Step 10.
+  const std::uint64_t errors = count_items(run);
+
+  // Step 11: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
+  // step; its outcome is not examined.
+  run.files.rename(kCopyFile, kResultFile);
+  write_report_block(run, errors);
+
+  // Step 12.
+  show_result(run);
 }
 
 }  // namespace qlx

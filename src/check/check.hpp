@@ -1,11 +1,18 @@
 // CHK: finds the values in a copy of the speed data that no configured speed accounts for.
 #pragma once
 
+#include "textio/files.hpp"
 #include "textio/run_context.hpp"
 
 namespace qlx {
 
 // Works in the current directory only; reads its own copy of the configuration there.
+// Leaves what no active speed class accounts for in SPEEDATA.ERR, with a report block.
 void check_speed_data(RunContext& run);
+
+// Writes each item of `copy` (open at its start) to SPEEDATA.TMP behind its line number,
+// and closes both. False when SPEEDATA.TMP could not be written in full: a step on either
+// file failed under the skip trap.
+bool number_items(RunContext& run, InFile& copy);
 
 }  // namespace qlx

@@ -1,0 +1,347 @@
+// The check command in the test process: its console in colour, and a failing step at
+// every point of a run.
+#include "check/check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "support/board.hpp"
+#include "support/failing_files.hpp"
+#include "support/scratch.hpp"
+#include "support/test_run.hpp"
+
+namespace qlx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::ScratchDirectory;
+using test::TestRun;
+using test::write_file;
+
+// Every step that reaches the OS's files, in the order in which FailingFileSystem counts
+// them: "read NAME", "open_write NAME", "rename FROM TO" and so on.
+class StepLog final : public FileSystem {
+ public:
+  std::vector<std::string> steps;
+
+  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
+    steps.push_back("open_read " + name);
+    auto inner = os_file_system().open_read(name);
+    if (inner == nullptr) return nullptr;
+    return std::make_unique<Source>(std::move(inner), *this, name);
+  }
+  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
+    steps.push_back("open_write " + name);
+    return sink(os_file_system().open_write(name), name);
+  }
+  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
+    steps.push_back("open_append " + name);
+    return sink(os_file_system().open_append(name), name);
+  }
+  RemoveResult remove(const std::string& name) override {
+    steps.push_back("remove " + name);
+    return os_file_system().remove(name);
+  }
+  bool rename(const std::string& from, const std::string& to) override {
+    steps.push_back("rename " + from + " " + to);
+    return os_file_system().rename(from, to);
+  }
+  bool exists(const std::string& name) override { return os_file_system().exists(name); }
+  bool make_directory(const std::string& path) override {
+    steps.push_back("make_directory " + path);
+    return os_file_system().make_directory(path);
+  }
+  bool change_directory(const std::string& path) override {
+    steps.push_back("change_directory " + path);
+    return os_file_system().change_directory(path);
+  }
+
+ private:
+  class Source final : public ByteSource {
+   public:
+    Source(std::unique_ptr<ByteSource> inner, StepLog& log, std::string name)
+        : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
+    std::ptrdiff_t read(char* into, std::size_t size) override {
+      log_.steps.push_back("read " + name_);
+      return inner_->read(into, size);
+    }
+
+   private:
+    std::unique_ptr<ByteSource> inner_;
+    StepLog& log_;
+    std::string name_;
+  };
+
+  class Sink final : public ByteSink {
+   public:
+    Sink(std::unique_ptr<ByteSink> inner, StepLog& log, std::string name)
+        : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
+    bool write(const char* data, std::size_t size) override {
+      log_.steps.push_back("write " + name_);
+      return inner_->write(data, size);
+    }
+    bool close() override {
+      log_.steps.push_back("close " + name_);
+      return inner_->close();
+    }
+    bool sync() override {
+      log_.steps.push_back("sync " + name_);
+      return inner_->sync();
+    }
+    bool undo_append() override { return inner_->undo_append(); }
+
+   private:
+    std::unique_ptr<ByteSink> inner_;
+    StepLog& log_;
+    std::string name_;
+  };
+
+  std::unique_ptr<ByteSink> sink(std::unique_ptr<ByteSink> inner, const std::string& name) {
+    if (inner == nullptr) return nullptr;
+    return std::make_unique<Sink>(std::move(inner), *this, name);
+  }
+};
+
+const std::string kCopy = "2400\r\n33600\r\nlocal\r\n\"9600,57600\"\r\n";
+const std::string kNumbered =
+    "Line      1 - 2400\r\nLine      2 - 33600\r\nLine      3 - local\r\n"
+    "Line      4 - 9600,57600\r\n";
+const std::string kItems = "33600\r\n57600\r\n";
+const std::string kNumberedItems = "Line      2 - 33600\r\n57600\r\n";
+
+struct Outcome {
+  std::string transcript;
+  bool stopped = false;  // a stop trap ended the run
+};
+
+// One run of the check command in `dir`, with `answer` typed at the question.
+Outcome check_in(const ScratchDirectory& dir, FileSystem& files, const std::string& answer) {
+  const test::CurrentDirectory here(dir.path());
+  TestRun t({answer}, files);
+  Outcome outcome;
+  try {
+    check_speed_data(t.run);
+  } catch (const ProgramEnd&) {
+    outcome.stopped = true;
+  }
+  outcome.transcript = t.transcript();
+  return outcome;
+}
+
+void prepare(const ScratchDirectory& dir) {
+  write_file(dir.path() / "INI_MORV.TXT", test::crlf_lines(test::board_lines()));
+  write_file(dir.path() / "SPEEDATA.CHK", kCopy);
+}
+
+std::optional<std::string> file_in(const ScratchDirectory& dir, const std::string& name) {
+  if (!fs::exists(dir.path() / name)) return std::nullopt;
+  return read_file(dir.path() / name);
+}
+
+const char* const kUnnumbered = " Your SPEEDATA.CHK has been left as it was.\n Program halted.....";
+const char* const kConfigTrap =
+    " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n"
+    " Program halted.....";
+const char* const kCopyTrap =
+    " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n"
+    " Program halted.....";
+const char* const kInternalError = " Err: #193 - Report this error to VORNHOLT a soon as possible";
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
+  for (const bool numbered : {false, true}) {
+    const std::string answer = numbered ? "y" : "n";
+    const std::string final_items = numbered ? kNumberedItems : kItems;
+    StepLog log;
+    {
+      const ScratchDirectory dir;
+      prepare(dir);
+      ASSERT_FALSE(check_in(dir, log, answer).stopped);
+      ASSERT_EQ(read_file(dir.path() / "SPEEDATA.ERR").substr(0, final_items.size()), final_items);
+    }
+    // The message each step's failure gives, from the phase the step belongs to.
+    enum class Phase { copy, configuration_present, numbering, configuration, removals };
+    Phase phase = Phase::copy;
+    std::vector<const char*> expected;
+    for (const std::string& step : log.steps) {
+      const bool configuration = step.find("INI_MORV.TXT") != std::string::npos;
+      if (step == "open_read INI_MORV.TXT") {
+        phase = phase == Phase::copy ? Phase::configuration_present : Phase::configuration;
+      } else if (phase == Phase::configuration_present && step == "open_write SPEEDATA.TMP") {
+        phase = Phase::numbering;
+      } else if (phase == Phase::configuration && !configuration) {
+        phase = Phase::removals;
+      }
+      switch (phase) {
+        case Phase::copy:
+          expected.push_back(kCopyTrap);
+          break;
+        case Phase::configuration_present:
+        case Phase::configuration:
+          expected.push_back(kConfigTrap);
+          break;
+        case Phase::numbering:
+          expected.push_back(kUnnumbered);
+          break;
+        case Phase::removals:
+          expected.push_back(kInternalError);
+          break;
+      }
+    }
+    const std::vector<std::string> complete =
+        numbered ? std::vector<std::string>{kCopy, kNumbered, final_items}
+                 : std::vector<std::string>{kCopy, final_items};
+    for (std::size_t n = 1; n <= log.steps.size(); ++n) {
+      const std::string& step = log.steps[n - 1];
+      const std::string label = answer + ", step " + std::to_string(n) + ": " + step;
+      const ScratchDirectory dir;
+      prepare(dir);
+      test::FailingFileSystem failing(static_cast<int>(n));
+      const Outcome outcome = check_in(dir, failing, answer);
+      const auto copy = file_in(dir, "SPEEDATA.CHK");
+      const auto result = file_in(dir, "SPEEDATA.ERR");
+      if (step.starts_with("rename")) {
+        // A rename that has no effect is passed over; what it would have moved stays.
+        EXPECT_FALSE(outcome.stopped) << label;
+        EXPECT_TRUE(copy || result) << label;
+        continue;
+      }
+      EXPECT_TRUE(outcome.stopped) << label;
+      EXPECT_TRUE(ends_with(outcome.transcript, std::string(expected[n - 1]) + "\n")) << label;
+      if (copy) {
+        EXPECT_NE(std::find(complete.begin(), complete.end(), *copy), complete.end()) << label;
+        EXPECT_FALSE(result) << label;
+      } else {
+        ASSERT_TRUE(result) << label;
+        EXPECT_EQ(result->substr(0, final_items.size()), final_items) << label;
+      }
+      if (expected[n - 1] == kUnnumbered) {
+        EXPECT_EQ(copy, kCopy) << label;
+      }
+    }
+  }
+}
+
+// The step number of the first step named `step` after `after`.
+std::size_t step_of(const StepLog& log, const std::string& step, const std::string& after) {
+  bool seen = after.empty();
+  for (std::size_t n = 1; n <= log.steps.size(); ++n) {
+    if (seen && log.steps[n - 1] == step) return n;
+    if (log.steps[n - 1] == after) seen = true;
+  }
+  ADD_FAILURE() << "no step " << step;
+  return 0;
+}
+
+TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
+  StepLog log;
+  {
+    const ScratchDirectory dir;
+    prepare(dir);
+    check_in(dir, log, "y");
+  }
+  const ScratchDirectory dir;
+  prepare(dir);
+  test::FailingFileSystem failing(
+      static_cast<int>(step_of(log, "read SPEEDATA.CHK", "open_write SPEEDATA.TMP")));
+  const Outcome outcome = check_in(dir, failing, "y");
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_TRUE(ends_with(outcome.transcript,
+                        "please wait.....\n\nQLX_MORV 2.10\n"
+                        " The line-numbers could not be written to SPEEDATA.TMP in full.\n" +
+                            std::string(kUnnumbered) + "\n"));
+  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
+  EXPECT_FALSE(fs::exists(dir.path() / "SPEEDATA.ERR"));
+}
+
+TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
+  StepLog log;
+  {
+    const ScratchDirectory dir;
+    prepare(dir);
+    check_in(dir, log, "n");
+  }
+  const ScratchDirectory dir;
+  prepare(dir);
+  test::FailingFileSystem failing(
+      static_cast<int>(step_of(log, "close SPEEDATA.TMP", "open_write SPEEDATA.TMP")));
+  const Outcome outcome = check_in(dir, failing, "n");
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_TRUE(
+      ends_with(outcome.transcript, "file\nQLX_MORV 2.10\n" + std::string(kInternalError) + "\n"));
+  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
+}
+
+// The colours of one console line, as runs of text: "fg/bg:text|fg/bg:text".
+std::string coloured(const std::vector<test::RecordedChar>& line) {
+  std::string text;
+  int foreground = -2;
+  int background = -2;
+  for (const test::RecordedChar& rc : line) {
+    if (rc.foreground != foreground || rc.background != background) {
+      foreground = rc.foreground;
+      background = rc.background;
+      if (!text.empty()) text += "|";
+      text += std::to_string(foreground) + "/" + std::to_string(background) + ":";
+    }
+    text += rc.c;
+  }
+  return text;
+}
+
+TEST(CheckConsole, HeaderRemovalLinesAndClosingLineInTheirColours) {
+  std::vector<std::string> lines = test::board_lines();
+  lines[17] = "1234567";
+  const ScratchDirectory dir;
+  write_file(dir.path() / "INI_MORV.TXT", test::crlf_lines(lines));
+  write_file(dir.path() / "SPEEDATA.CHK", kCopy);
+  const test::CurrentDirectory here(dir.path());
+  TestRun t({"n"});
+  check_speed_data(t.run);
+  EXPECT_EQ(t.sink.clears, 1);
+  const auto& shown = t.sink.lines;
+  ASSERT_GE(shown.size(), 14u);
+  const std::string up(76, '\xDF');
+  const std::string down(76, '\xDC');
+  EXPECT_EQ(coloured(shown[0]), "-1/-1: |7/1:\xDB" + up + "\xDB");
+  EXPECT_EQ(coloured(shown[1]),
+            "7/0: |7/1:\xDB |12/1:Scanning for errors in a copy of SPEEDATA.TXT|15/1:   "
+            "22.12.2026|7/1:   QLX_MORV 2.10 \xDB");
+  EXPECT_EQ(coloured(shown[2]), "7/0: |7/1:\xDB" + down + "\xDB");
+  EXPECT_EQ(coloured(shown[3]), "");
+  EXPECT_EQ(coloured(shown[4]), "7/0: Do you want the line-numbers added to each line (y/N) n");
+  EXPECT_EQ(coloured(shown[5]), "");
+  EXPECT_EQ(coloured(shown[6]),
+            "7/0: Removing all [ |15/0:local |7/0:] strings from the "
+            "SPEEDATA.CHK file");
+  EXPECT_EQ(coloured(shown[7]), "7/0: Removing all [ |15/0:1234567");
+  EXPECT_EQ(coloured(shown[8]),
+            "15/0:" + std::string(22, ' ') + "|7/0:] strings from the SPEEDATA.CHK file");
+  EXPECT_EQ(coloured(shown[12]), "");
+  EXPECT_EQ(coloured(shown[13]), "7/0: The result can now be found in the file |15/0:SPEEDATA.ERR");
+  EXPECT_EQ(t.console.foreground(), 7);
+  EXPECT_EQ(t.console.background(), 0);
+}
+
+TEST(CheckConsole, TheStopsBeforeTheHeaderDoNotClearTheScreen) {
+  for (const bool with_copy : {false, true}) {
+    const ScratchDirectory dir;
+    if (with_copy) write_file(dir.path() / "SPEEDATA.CHK", kCopy);
+    const test::CurrentDirectory here(dir.path());
+    TestRun t({"y"});
+    EXPECT_THROW(check_speed_data(t.run), ProgramEnd);
+    EXPECT_EQ(t.sink.clears, 0);
+    EXPECT_TRUE(
+        ends_with(t.transcript(), (with_copy ? kConfigTrap : kCopyTrap) + std::string("\n")));
+  }
+}
+
+}  // namespace
+}  // namespace qlx

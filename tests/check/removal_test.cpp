@@ -1,0 +1,297 @@
+// The numbered lines and the removal passes, against a plain version that numbers the copy
+// and makes every pass through the disk, one after the other.
+#include "check/removal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "check/check.hpp"
+#include "check/check_files.hpp"
+#include "support/scratch.hpp"
+#include "support/test_run.hpp"
+#include "textio/number_text.hpp"
+
+namespace qlx {
+namespace {
+
+using test::read_file;
+using test::ScratchDirectory;
+using test::TestRun;
+using test::write_file;
+
+TEST(LinePrefix, IsWhatPatternTextMakesOfTheCounter) {
+  std::vector<std::uint64_t> counters = {1,       2,       9,        10,       99,      100,
+                                         12345,   99999,   100000,   999998,   999999,  1000000,
+                                         1000001, 9999999, 10000000, 16777215, 16777216};
+  std::mt19937 random(7);
+  for (int i = 0; i < 2000; ++i) counters.push_back(random() % 16777216 + 1);
+  for (const std::uint64_t counter : counters) {
+    std::string line;
+    append_line_prefix(line, counter);
+    EXPECT_EQ(line, "Line " + pattern_text("######", static_cast<float>(counter)) + " - ")
+        << counter;
+  }
+}
+
+TEST(LinePrefix, FirstAndWideForms) {
+  std::string line = "x";
+  append_line_prefix(line, 1);
+  EXPECT_EQ(line, "xLine      1 - ");
+  line.clear();
+  append_line_prefix(line, 12345678901);
+  EXPECT_EQ(line, "Line %12345678901 - ");
+}
+
+TEST(LinePrefix, CountedUpInPlaceAsAppendLinePrefixFormsThem) {
+  LinePrefixes prefixes;
+  std::string expected;
+  for (std::uint64_t counter = 1; counter <= 10000100; ++counter) {
+    const std::string_view prefix = prefixes.next();
+    // Every prefix up to the wide ones, then those around each thousand.
+    if (counter > 1000100 && counter % 1000 > 2 && counter % 1000 < 998) continue;
+    expected.clear();
+    append_line_prefix(expected, counter);
+    ASSERT_EQ(prefix, expected) << counter;
+  }
+}
+
+TEST(ItemValue, WithAndWithoutLineNumbers) {
+  struct Row {
+    std::string item;
+    bool numbered;
+    std::string value;
+  };
+  const Row rows[] = {
+      {"Line      1 - 2400", false, "Line      1 - 2400"},
+      {"Line      1 - 2400", true, "2400"},
+      {"Line      1 -", true, ""},
+      {"Line      1 - ", true, ""},
+      {"12345678901234", true, ""},
+      {"123456789012345", true, "5"},
+      {"b", true, ""},
+      {"Line 999999 - local", true, "local"},
+      {"Line %1000000 - 2400", true, "2400"},
+      {"Line %1000000 -", true, ""},
+      {"Line %12345678 - a b", true, "a b"},
+      // Six digits behind "%" are not a wide number: the value begins at character 15.
+      {"Line %123456 - 2400", true, " 2400"},
+      {"", false, ""},
+      {"", true, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(item_value(row.item, row.numbered), row.value) << row.item << " " << row.numbered;
+  }
+}
+
+// The plain version: every step a full pass over a file on disk.
+std::string passes_one_by_one(const std::string& copy, const std::vector<std::string>& keys,
+                              bool numbered) {
+  const ScratchDirectory dir;
+  const std::string file = dir / "COPY";
+  const std::string scratch = dir / "SCRATCH";
+  write_file(file, copy);
+  TestRun t;
+  t.run.traps.install_stop({"stop"});
+  if (numbered) {
+    InFile in(t.run);
+    OutFile out(t.run);
+    in.open(file);
+    out.open_write(scratch);
+    float counter = 0;
+    while (!in.at_end()) {
+      const std::string item = in.read_item();
+      counter += 1;
+      out.text("Line " + pattern_text("######", counter) + " - " + item);
+      out.line_end();
+    }
+    in.close();
+    out.close();
+    std::filesystem::rename(scratch, file);
+  }
+  for (const std::string& key : keys) {
+    InFile in(t.run);
+    OutFile out(t.run);
+    in.open(file);
+    out.open_write(scratch);
+    while (!in.at_end()) {
+      const std::string item = in.read_item();
+      const std::string value = !numbered ? item : item.size() < 15 ? "" : item.substr(14);
+      if (value == key) continue;
+      out.text(item);
+      out.line_end();
+    }
+    in.close();
+    out.close();
+    std::filesystem::rename(scratch, file);
+  }
+  return read_file(file);
+}
+
+// The check command's own steps on the same copy.
+std::string passes_of_the_check(const std::string& copy, const std::vector<std::string>& keys,
+                                bool numbered) {
+  const ScratchDirectory dir;
+  const test::CurrentDirectory here(dir.path());
+  write_file("SPEEDATA.CHK", copy);
+  TestRun t;
+  if (numbered) {
+    t.run.traps.install_skip();
+    InFile in(t.run);
+    in.open("SPEEDATA.CHK");
+    EXPECT_TRUE(number_items(t.run, in));
+    std::filesystem::rename("SPEEDATA.TMP", "SPEEDATA.CHK");
+  }
+  t.run.traps.install_stop({"stop"});
+  if (!keys.empty()) {
+    remove_keys(t.run, keys, numbered);
+    std::filesystem::rename("SPEEDATA.TMP", "SPEEDATA.CHK");
+  }
+  return read_file("SPEEDATA.CHK");
+}
+
+std::string shown(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (code < 32 || code >= 127) {
+      static const char* const kHex = "0123456789abcdef";
+      text += "\\x";
+      text += kHex[code >> 4];
+      text += kHex[code & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string shown(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& key : keys) text += "[" + shown(key) + "]";
+  return text;
+}
+
+TEST(RemovalPasses, SmallCasesGiveWhatThePlainVersionGives) {
+  struct Row {
+    const char* name;
+    std::string copy;
+    std::vector<std::string> keys;
+    bool numbered;
+    std::string result;  // the plain version's, written out as a check of it
+  };
+  const Row rows[] = {
+      {"quotes_go_with_the_first_pass",
+       "\"2400\"\r\n\" 9600 \"\r\n",
+       {"x", "9600"},
+       false,
+       "2400\r\n"},
+      {"quoted_comma_becomes_two_items", "\"2400,9600\"\r\n", {"x", "2400"}, false, "9600\r\n"},
+      {"numbered_comma_becomes_two_items",
+       "\"2400,9600\"\r\n",
+       {"x"},
+       true,
+       "Line      1 - 2400\r\n9600\r\n"},
+      {"second_part_has_no_prefix", "\"2400,9600\"\r\n", {"x", ""}, true, "Line      1 - 2400\r\n"},
+      {"tab_and_blank_lose_one_each", "\t 2400\r\n", {"x", "2400"}, false, ""},
+      {"tab_then_quote_opens_a_quote",
+       "\t\"a\r\n2400\r\nb\"\r\n",
+       {"x", "y"},
+       false,
+       "a\r\n2400\r\nb\r\n"},
+      {"quoted_line_ends_split",
+       "\"2400\r\n9600\"\r\nlocal\r\n",
+       {"local", "9600"},
+       false,
+       "2400\r\n"},
+      {"one_pass_only_keeps_quotes_off", "\"a,b\"\r\n", {"x"}, false, "a,b\r\n"},
+      {"empty_numbered_item_loses_its_blank", "\r\n", {"x"}, true, "Line      1 -\r\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string plain = passes_one_by_one(row.copy, row.keys, row.numbered);
+    EXPECT_EQ(plain, row.result) << row.name;
+    EXPECT_EQ(passes_of_the_check(row.copy, row.keys, row.numbered), plain) << row.name;
+  }
+}
+
+// Copies made of speeds and of every byte that the item reader treats in its own way.
+class RandomCopies {
+ public:
+  explicit RandomCopies(std::uint32_t seed) : random_(seed) {}
+
+  std::string copy() {
+    static const std::vector<std::string> kSpeeds = {
+        "2400", "9600", "local", "LOCAL", "a", "b c", "Line      1 - 2400", "14400"};
+    static const std::vector<std::string> kOthers = {"",   " ",    "  ", "\t", ",",    "\"",
+                                                     "\"", "\r\n", "\r", "\n", "\n\r", "\t\""};
+    const double others = std::array<double, 4>{0.0, 0.03, 0.2, 0.6}[pick(4)];
+    std::string text;
+    const std::size_t pieces = pick(4) == 0 ? pick(400) : pick(40);
+    for (std::size_t i = 0; i < pieces; ++i) {
+      if (chance(others)) {
+        text += kOthers[pick(kOthers.size())];
+        if (chance(0.01)) text += pick(2) == 0 ? std::string(1, '\0') : std::string(1, '\x1a');
+      } else {
+        text += kSpeeds[pick(kSpeeds.size())];
+        text += chance(0.9) ? "\r\n" : ",";
+      }
+    }
+    return text;
+  }
+
+  std::vector<std::string> keys() {
+    static const std::vector<std::string> kKeys = {
+        "2400", "9600", "local", "",   "a",     "b c",          " a",
+        "a ",   "\ta",  "a,b",   "\"", "14400", "2400\r\n9600", "Line      1 - 2400",
+        "LOCAL"};
+    std::vector<std::string> keys(1 + pick(6));
+    for (std::string& key : keys) key = kKeys[pick(kKeys.size())];
+    return keys;
+  }
+
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(RemovalPasses, RandomCopiesGiveWhatThePlainVersionGives) {
+  RandomCopies random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string copy = random.copy();
+    const std::vector<std::string> keys = random.keys();
+    const bool numbered = random.chance(0.4);
+    const std::string plain = passes_one_by_one(copy, keys, numbered);
+    ASSERT_EQ(passes_of_the_check(copy, keys, numbered), plain)
+        << "round " << round << ", copy \"" << shown(copy) << "\", keys " << shown(keys)
+        << (numbered ? ", numbered" : "");
+  }
+}
+
+TEST(RemovalPasses, ItemsLongerThanTheReadersBuffer) {
+  // A quoted item of 200,000 bytes holding line ends and commas, and plain lines around it.
+  std::string quoted = "\"";
+  for (int i = 0; i < 20000; ++i) quoted += i % 3 == 0 ? "2400\r\n,,," : "9600, ";
+  quoted += "\"";
+  std::string copy;
+  for (int i = 0; i < 5000; ++i) copy += "2400\r\nlocal\r\n";
+  copy += quoted + "\r\n\t\"" + std::string(100000, 'x') + "\r\n";
+  for (int i = 0; i < 5000; ++i) copy += "9600\r\n33600\r\n";
+  copy += "\"\r\n";
+  for (const bool numbered : {false, true}) {
+    for (const auto& keys : std::vector<std::vector<std::string>>{
+             {"local", "2400", "9600"}, {"x", "", "2400", "", "9600"}, {"9600"}}) {
+      EXPECT_EQ(passes_of_the_check(copy, keys, numbered), passes_one_by_one(copy, keys, numbered))
+          << shown(keys) << numbered;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qlx
