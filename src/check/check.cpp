@@ -43,11 +43,11 @@ void internal_error_trap(RunContext& run) {
   run.traps.install_stop({" Err: #193 - Report this error to VORNHOLT a soon as possible"});
 }
 
-// The numbering could not be written in full: the copy is kept as it was.
-[[noreturn]] void stop_unnumbered(RunContext& run) {
-  run.traps.install_stop({" The line-numbers could not be written to SPEEDATA.TMP in full.",
-                          " Your SPEEDATA.CHK has been left as it was.", " Program halted....."});
-  run.traps.fail("write SPEEDATA.TMP");
+// The numbered copy could not be made: the copy is kept as it was.
+[[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason) {
+  run.traps.install_stop({reason, " Your SPEEDATA.CHK has been left as it was.",
+                          " Program halted....."});
+  run.traps.fail("number SPEEDATA.CHK");
   throw ProgramEnd{};
 }
 
@@ -97,10 +97,8 @@ bool ask_line_numbers(RunContext& run) {
 }
 
 // "DEL SPEEDATA.CHK" and the rename of SPEEDATA.TMP to SPEEDATA.CHK, in one step that
-// leaves either the old copy or the new one. Its outcome is not examined.
-void replace_copy(RunContext& run) {
-  run.files.rename(kScratchFile, kCopyFile);
-}
+// leaves either the old copy or the new one. False when the old one stays.
+bool replace_copy(RunContext& run) { return run.files.rename(kScratchFile, kCopyFile); }
 
 void show_removal(RunContext& run, const std::string& key) {
   Console& console = run.console;
@@ -200,8 +198,13 @@ void check_speed_data(RunContext& run) {
     run.console.line_end();
     run.console.line_end();
     run.console.flush();
-    if (!number_items(run, copy)) stop_unnumbered(run);
-    replace_copy(run);
+    if (!number_items(run, copy)) {
+      stop_unnumbered(run, " The line-numbers could not be written to SPEEDATA.TMP in full.");
+    }
+    // Going on with the unnumbered copy would read its items as numbered lines.
+    if (!replace_copy(run)) {
+      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
+    }
   }
 
   // Step 7.
@@ -222,15 +225,16 @@ void check_speed_data(RunContext& run) {
     for (const std::string& key : keys) show_removal(run, key);
     run.console.flush();
     remove_keys(run, keys, line_numbers);
-    replace_copy(run);
+    if (!replace_copy(run)) run.traps.fail("rename SPEEDATA.TMP to SPEEDATA.CHK");
   }
 
   // Step 10.
   const std::uint64_t errors = count_items(run);
 
   // Step 11: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
-  // step; its outcome is not examined.
-  run.files.rename(kCopyFile, kResultFile);
+  // step. When the rename has no effect the old result is still deleted, so that the report
+  // block goes to a file of its own, as those two commands would leave it.
+  if (!run.files.rename(kCopyFile, kResultFile)) run.files.remove(kResultFile);
   write_report_block(run, errors);
 
   // Step 12.

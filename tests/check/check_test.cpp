@@ -207,10 +207,12 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
       const Outcome outcome = check_in(dir, failing, answer);
       const auto copy = file_in(dir, "SPEEDATA.CHK");
       const auto result = file_in(dir, "SPEEDATA.ERR");
-      if (step.starts_with("rename")) {
-        // A rename that has no effect is passed over; what it would have moved stays.
+      if (step == "rename SPEEDATA.CHK SPEEDATA.ERR") {
+        // The items stay in the copy and the report block stands in a file of its own.
         EXPECT_FALSE(outcome.stopped) << label;
-        EXPECT_TRUE(copy || result) << label;
+        EXPECT_EQ(copy, final_items) << label;
+        ASSERT_TRUE(result) << label;
+        EXPECT_EQ(result->substr(0, 80), std::string(80, '\xCD')) << label;
         continue;
       }
       EXPECT_TRUE(outcome.stopped) << label;
@@ -277,6 +279,39 @@ TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
   EXPECT_TRUE(
       ends_with(outcome.transcript, "file\nQLX_MORV 2.10\n" + std::string(kInternalError) + "\n"));
   EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
+}
+
+TEST(CheckFailures, ARenameWithoutEffectStopsInsteadOfReadingTheWrongCopy) {
+  StepLog log;
+  {
+    const ScratchDirectory dir;
+    prepare(dir);
+    check_in(dir, log, "y");
+  }
+  const std::size_t numbered = step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "");
+  const std::size_t removed =
+      step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "rename SPEEDATA.TMP SPEEDATA.CHK");
+  struct Row {
+    std::size_t step;
+    std::string end;
+    std::string copy;
+  };
+  const Row rows[] = {
+      {numbered,
+       " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + std::string(kUnnumbered) + "\n",
+       kCopy},
+      {removed, std::string(kInternalError) + "\n", kNumbered},
+  };
+  for (const Row& row : rows) {
+    const ScratchDirectory dir;
+    prepare(dir);
+    test::FailingFileSystem failing(static_cast<int>(row.step));
+    const Outcome outcome = check_in(dir, failing, "y");
+    EXPECT_TRUE(outcome.stopped) << row.step;
+    EXPECT_TRUE(ends_with(outcome.transcript, row.end)) << outcome.transcript;
+    EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), row.copy);
+    EXPECT_FALSE(fs::exists(dir.path() / "SPEEDATA.ERR"));
+  }
 }
 
 // The colours of one console line, as runs of text: "fg/bg:text|fg/bg:text".
