@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/speed_keys.hpp"
 #include "config/configuration.hpp"
 #include "textio/files.hpp"
 #include "textio/run_context.hpp"
@@ -56,6 +57,17 @@ struct RowFigures {
 };
 
 RowFigures row_figures(float class_count, float item_total);
+
+// One pass over a file open for reading.
+struct ItemCounts {
+  std::uint64_t items = 0;
+  bool failed = false;  // a step failed (the file not open included); the counts stop there
+};
+
+// Counts the items of `file` up to its end, and in `keys` those that equal each key.
+// `current_text` is the run's text in hand, which a failing step empties under the skip
+// trap; it holds the same text again afterwards.
+ItemCounts count_items(InFile& file, SpeedKeys& keys, std::string& current_text);
 
 // A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to
 // the power 24, where adding 1 no longer changes it.

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "bulletin/bulletin_command.hpp"
-#include "bulletin/speed_keys.hpp"
 
 namespace qlx {
 namespace {
@@ -12,6 +11,23 @@ namespace {
 constexpr float kExactCounts = 16777216.0f;  // 2 to the power 24
 
 }  // namespace
+
+ItemCounts count_items(InFile& file, SpeedKeys& keys, std::string& current_text) {
+  // While the pass runs, the text in hand is the file's name: a failing step empties it
+  // (skip trap), which tells that the pass failed. The item that a failing read hands on
+  // is no item of the file and is not counted.
+  const std::string in_hand = current_text;
+  current_text = kSpeedDataFile;
+  ItemCounts counts;
+  SpeedKeys::Counter count(keys);
+  file.visit_items([&](std::string_view item) {
+    if (!current_text.empty()) count(item);
+  });
+  counts.items = keys.seen();
+  counts.failed = current_text.empty();
+  current_text = in_hand;
+  return counts;
+}
 
 float float_count(std::uint64_t count) {
   return std::min(static_cast<float>(count), kExactCounts);
@@ -77,30 +93,18 @@ void BulletinCommand::count_active_classes() {
     if (speed.active()) key_of_slot[slot] = keys.add(speed.key);
   }
 
-  // While the pass runs, the text in hand is the file's name: a failing step empties it
-  // (skip trap), which tells that the pass failed. The item that a failing read hands on
-  // is no item of the file and is not counted.
   const bool was_open = speed_data_.is_open();
-  const std::string key = tally_.class_key;
-  tally_.class_key = kSpeedDataFile;
-  std::array<std::uint64_t, SpeedKeys::kMostKeys + 1> key_counts{};
-  speed_data_.visit_items([&](std::string_view item) {
-    if (tally_.class_key.empty()) return;
-    ++key_counts[keys.find(item)];
-  });
-  counts_.failed = tally_.class_key.empty();
-  tally_.class_key = key;
+  const ItemCounts counted = count_items(speed_data_, keys, tally_.class_key);
   speed_data_.close();
+  counts_.failed = counted.failed;
+  if (was_open && counted.failed) speed_data_unreadable_ = true;
 
-  std::uint64_t items = 0;
-  for (const std::uint64_t count : key_counts) items += count;
-  counts_.items = float_count(items);
+  counts_.items = float_count(counted.items);
   for (std::size_t slot = 0; slot < kSpeedSlots; ++slot) {
     if (config_.speed_class[slot].active()) {
-      counts_.slot_counts[slot] = float_count(key_counts[key_of_slot[slot]]);
+      counts_.slot_counts[slot] = float_count(keys.counted(key_of_slot[slot]));
     }
   }
-  if (was_open && counts_.failed) speed_data_unreadable_ = true;
 }
 
 void BulletinCommand::complete_class() {
