@@ -74,7 +74,7 @@ void BulletinCommand::write_summary() {
 }
 
 // The bulletin is ready only when the speed data was read and both files were written
-// whole; otherwise the operator is told which file failed.
+// whole; otherwise the operator is told what failed.
 void BulletinCommand::show_outcome() {
   Console& console = run_.console;
   console.set_colour(15, 1);
@@ -84,19 +84,23 @@ void BulletinCommand::show_outcome() {
   if (ready) {
     console.text(" Your new bulletin is now ready for use..... ");
     console.line_end();
+    console.set_colour(7, 0);
+    return;
   }
   if (speed_data_unreadable_) {
-    console.text(std::string(" I could not read the ") + kSpeedDataFile +
-                 " file to its end. The bulletin is not ready for use. ");
+    console.text(std::string(" I could not read all of the ") + kSpeedDataFile + " file. ");
     console.line_end();
   }
-  for (const OutFile* file : {&plain_, &colour_}) {
-    if (!file->had_failure()) continue;
-    const std::string& name =
-        file == &plain_ ? config_.bulletin_file : config_.colour_bulletin_file;
-    console.text(" I could not write the bulletin file " + name + ". It is not ready for use. ");
+  if (plain_.had_failure()) {
+    console.text(" I could not write the bulletin file " + config_.bulletin_file + ". ");
     console.line_end();
   }
+  if (colour_.had_failure()) {
+    console.text(" I could not write the bulletin file " + config_.colour_bulletin_file + ". ");
+    console.line_end();
+  }
+  console.text(" Your new bulletin is not ready for use. ");
+  console.line_end();
   console.set_colour(7, 0);
 }
 
