@@ -106,8 +106,7 @@ def derive(lines, data, plain_open=True, colour_open=True):
     header_colour = csi + text_colour[:4] + b";" + back
 
     def empty_row():
-        for piece in (b" " + LEFT,):
-            plain.text(piece)
+        plain.text(b" " + LEFT)
         plain.spaces(76)
         plain.text(RIGHT)
         plain.line_end()
