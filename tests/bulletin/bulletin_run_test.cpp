@@ -257,6 +257,10 @@ TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    if (std::string_view(row.name) == "plain_on_a_full_disk" &&
+        !std::filesystem::exists("/dev/full")) {
+      continue;  // a system without a device that is always full
+    }
     const test::ScratchDrive drive;
     std::vector<std::string> lines = test::board_lines();
     lines[2] = row.spacer_rows;
