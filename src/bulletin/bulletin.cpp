@@ -1,10 +1,14 @@
 #include "bulletin/bulletin.hpp"
 
+#include "bulletin/bulletin_command.hpp"
+
 namespace qlx {
 
-void write_bulletin(RunContext& run, const Configuration&) {
-  run.console.text(" BLT is not available in this build yet.");
-  run.console.line_end();
+void write_bulletin(RunContext& run, const Configuration& config) {
+  BulletinCommand command(run, config);
+  command.write_bulletin_head();
+  command.run_class_slots();
+  command.write_summary();
 }
 
 }  // namespace qlx

@@ -1,0 +1,122 @@
+// The bulletin command step by step: the head of both bulletin files, the walk over the
+// fifteen speed classes with their counts and rows, and the summary.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bulletin/speed_keys.hpp"
+#include "config/configuration.hpp"
+#include "textio/files.hpp"
+#include "textio/run_context.hpp"
+
+namespace qlx {
+
+inline constexpr const char* kSpeedDataFile = "SPEEDATA.TXT";
+inline constexpr std::size_t kSpeedSlots = 15;
+
+// Code page 437 glyphs of the bulletins.
+inline constexpr std::string_view kFullBlock = "\xDB";
+inline constexpr std::string_view kUpperHalf = "\xDF";
+inline constexpr std::string_view kLowerHalf = "\xDC";
+inline constexpr std::string_view kLeftHalf = "\xDD";
+inline constexpr std::string_view kRightHalf = "\xDE";
+inline constexpr std::string_view kDoubleBar = "\xCD";
+
+// The counting state that the class walk, the rows and the summary share.
+struct BulletinTally {
+  explicit BulletinTally(std::string& current_text) : class_key(current_text) {}
+
+  std::string& class_key;  // the run's current_text, so the skip trap empties it
+  std::string class_colour;
+  float class_count = 0.0f;
+  float item_total = 0.0f;
+  float counted_sum = 0.0f;
+  float top_count = 0.0f;
+  std::string top_key;
+};
+
+// The pieces of both bulletin files that are built once.
+struct BulletinPieces {
+  std::string top_rule;
+  std::string bottom_rule;
+  std::string csi;
+  std::string reset_sequence;
+  std::string double_rule;
+  std::string header_colour;
+};
+
+// What a class row shows besides the key.
+struct RowFigures {
+  std::string count_text;  // number_text of the count: a blank, then the digits
+  float percentage = 0.0f;
+  int bar_length = 0;           // one full block per 2 percent
+  std::string_view half_glyph;  // nothing, a left half block or a full block
+};
+
+RowFigures row_figures(float class_count, float item_total);
+
+// One pass over a file open for reading.
+struct ItemCounts {
+  std::uint64_t items = 0;
+  bool failed = false;  // a step failed (the file not open included); the counts stop there
+};
+
+// Counts the items of `file` up to its end, and in `keys` those that equal each key.
+// `current_text` is the run's text in hand, which a failing step empties under the skip
+// trap; it holds the same text again afterwards.
+ItemCounts count_items(InFile& file, SpeedKeys& keys, std::string& current_text);
+
+// A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to
+// the power 24, where adding 1 no longer changes it.
+float float_count(std::uint64_t count);
+
+// The column from which a summary text of `length` characters is centred on `centre`:
+// centre - length / 2, a half going to the even neighbour.
+long summary_column(long centre, std::size_t length);
+
+class BulletinCommand {
+ public:
+  BulletinCommand(RunContext& run, const Configuration& config);
+
+  // Installs the skip trap, opens the speed data and both bulletin files, shows the
+  // console title and writes the heads of both files.
+  void write_bulletin_head();
+  // Counts and reports every active speed class and writes its rows.
+  void run_class_slots();
+  // Writes the summary and the update line, closes the files and tells the operator
+  // whether the bulletin is ready.
+  void write_summary();
+
+ private:
+  // The one pass over the speed data, made when the first active class is counted.
+  struct SpeedCounts {
+    bool done = false;
+    bool failed = false;  // a step of the pass failed, a missing file included
+    float items = 0.0f;
+    std::array<float, kSpeedSlots> slot_counts{};
+  };
+
+  void scan_class(std::size_t slot);
+  void count_class(std::size_t slot);
+  void count_active_classes();
+  void complete_class();
+  void write_class_row();
+  void write_empty_row();
+  void show_console_title();
+  void show_outcome();
+
+  RunContext& run_;
+  const Configuration& config_;
+  InFile speed_data_;
+  OutFile plain_;
+  OutFile colour_;
+  BulletinPieces pieces_;
+  BulletinTally tally_;
+  SpeedCounts counts_;
+  bool speed_data_unreadable_ = false;  // it exists but could not be read to its end
+};
+
+}  // namespace qlx

@@ -1,0 +1,214 @@
+// The head of the command, the console title and the rows of both bulletin files.
+#include <initializer_list>
+
+#include "bulletin/bulletin_command.hpp"
+#include "textio/number_text.hpp"
+#include "textio/text.hpp"
+
+namespace qlx {
+namespace {
+
+constexpr long kVersionEnd = 78;         // the title's version_string ends before this column
+constexpr long kColourTitleShift = 6;    // "[1;44m" ahead of the title's text
+constexpr long kColourRowShift = 9;      // "[", speed_colour, ";", back_colour of 7
+constexpr long kPlainKeyEnd = 10;        // the key ends before this column
+constexpr long kPlainCountEnd = 18;      // the count text ends before this column
+constexpr long kPlainPercentStart = 19;  // the percentage begins here
+constexpr long kFrameEnd = 79;           // the closing half block
+
+// Writes each piece as an output item of its own, without a line end.
+void put(OutFile& file, std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) file.text(piece);
+}
+
+const std::string& left_edge() {
+  static const std::string edge = std::string(" ") + std::string(kLeftHalf);
+  return edge;
+}
+
+const std::string& box_edge() {
+  static const std::string edge = std::string(" ") + std::string(kFullBlock);
+  return edge;
+}
+
+}  // namespace
+
+RowFigures row_figures(float class_count, float item_total) {
+  RowFigures figures;
+  figures.count_text = number_text(class_count);
+  if (item_total > 0.0f) figures.percentage = 100.0f * class_count / item_total;
+  figures.bar_length = static_cast<int>(truncate_whole(figures.percentage / 2.0f));
+  const float remainder = figures.percentage - 2.0f * static_cast<float>(figures.bar_length);
+  if (remainder > 1.5f) {
+    figures.half_glyph = kFullBlock;
+  } else if (remainder >= 0.5f) {
+    figures.half_glyph = kLeftHalf;
+  }
+  return figures;
+}
+
+BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config)
+    : run_(run),
+      config_(config),
+      speed_data_(run),
+      plain_(run),
+      colour_(run),
+      tally_(run.current_text) {}
+
+void BulletinCommand::write_bulletin_head() {
+  run_.traps.install_skip();
+  speed_data_.open(kSpeedDataFile);
+  speed_data_unreadable_ = !speed_data_.is_open() && run_.files.exists(kSpeedDataFile);
+  plain_.open_write(config_.bulletin_file);
+  colour_.open_write(config_.colour_bulletin_file);
+
+  pieces_.top_rule = repeated(kUpperHalf, 76);
+  pieces_.bottom_rule = repeated(kLowerHalf, 76);
+  pieces_.csi = "\x1b[";
+  pieces_.reset_sequence = pieces_.csi + "0m";
+  pieces_.double_rule = repeated(kDoubleBar, 15);
+  pieces_.header_colour =
+      pieces_.csi + config_.text_colour.substr(0, 4) + ";" + config_.back_colour;
+
+  run_.console.clear_screen();
+  show_console_title();
+
+  const BulletinPieces& p = pieces_;
+  const long version_length = static_cast<long>(run_.version_string.size());
+  put(colour_, {p.csi, "2J"});
+  colour_.line_end();
+
+  put(plain_, {box_edge(), p.top_rule, kFullBlock});
+  plain_.line_end();
+  put(colour_, {box_edge(), p.csi, "44m", p.top_rule, kFullBlock, p.reset_sequence});
+  colour_.line_end();
+
+  put(plain_, {box_edge(), " Speeds at ", config_.board_name, " since: ", config_.since_text});
+  plain_.tab_to(kVersionEnd - version_length);
+  put(plain_, {run_.version_string, " ", kFullBlock});
+  plain_.line_end();
+  put(colour_, {box_edge(), p.csi, "1;44m", " Speeds at ", config_.board_name,
+                " since: ", config_.since_text});
+  colour_.tab_to(kVersionEnd + kColourTitleShift - version_length);
+  put(colour_, {p.csi, "0;44m", run_.version_string, " ", kFullBlock, p.reset_sequence});
+  colour_.line_end();
+
+  put(plain_, {box_edge(), p.bottom_rule, kFullBlock});
+  plain_.line_end();
+  put(colour_, {box_edge(), p.csi, "44m", p.bottom_rule, kFullBlock, p.reset_sequence});
+  colour_.line_end();
+
+  write_empty_row();
+
+  plain_.text(left_edge());
+  plain_.spaces(4);
+  plain_.text("Bps");
+  plain_.spaces(3);
+  plain_.text("Logons");
+  plain_.spaces(3);
+  plain_.text("%");
+  plain_.spaces(4);
+  put(plain_, {p.double_rule, " [ GRAPHICAL VIEW ] ", p.double_rule});
+  plain_.spaces(2);
+  plain_.text(kRightHalf);
+  plain_.line_end();
+
+  put(colour_, {left_edge(), p.header_colour});
+  colour_.spaces(4);
+  colour_.text("Bps");
+  colour_.spaces(3);
+  colour_.text("Logons");
+  colour_.spaces(3);
+  colour_.text("%");
+  colour_.spaces(4);
+  put(colour_, {p.csi, config_.text_colour, p.double_rule, " [ GRAPHICAL VIEW ] ", p.double_rule,
+                p.csi, config_.back_colour});
+  colour_.spaces(2);
+  put(colour_, {p.reset_sequence, kRightHalf});
+  colour_.line_end();
+}
+
+void BulletinCommand::show_console_title() {
+  Console& console = run_.console;
+  console.text(" ");
+  console.set_colour(7, 1);
+  console.text(kFullBlock);
+  console.text(pieces_.top_rule);
+  console.text(kFullBlock);
+  console.line_end();
+
+  console.set_colour(7, 0);
+  console.text(" ");
+  console.set_colour(7, 1);
+  console.text(std::string(kFullBlock) + " ");
+  console.set_colour(12, 1);
+  console.text("Making a new fresh bulletin.");
+  console.set_colour(15, 1);
+  console.spaces(20);
+  console.text(run_.date_string);
+  console.set_colour(7, 1);
+  console.spaces(3);
+  console.text(run_.version_string);
+  console.text(std::string(" ") + std::string(kFullBlock));
+  console.line_end();
+
+  console.set_colour(7, 0);
+  console.text(" ");
+  console.set_colour(7, 1);
+  console.text(kFullBlock);
+  console.text(pieces_.bottom_rule);
+  console.text(kFullBlock);
+  console.line_end();
+
+  console.set_colour(7, 0);
+  console.line_end();
+}
+
+void BulletinCommand::write_empty_row() {
+  plain_.text(left_edge());
+  plain_.spaces(76);
+  plain_.text(kRightHalf);
+  plain_.line_end();
+
+  put(colour_, {left_edge(), pieces_.csi, config_.back_colour});
+  colour_.spaces(76);
+  put(colour_, {pieces_.reset_sequence, kRightHalf});
+  colour_.line_end();
+}
+
+// The key's length is taken where it is used: a failing write within the row empties the
+// key, and the rest of the row is written with the empty key.
+void BulletinCommand::write_class_row() {
+  const std::string row_colour = pieces_.csi + tally_.class_colour + ";" + config_.back_colour;
+  const RowFigures figures = row_figures(tally_.class_count, tally_.item_total);
+  const std::string percentage = pattern_text("###.##", figures.percentage);
+  const std::string bar = repeated(kFullBlock, figures.bar_length);
+  const long count_length = static_cast<long>(figures.count_text.size());
+  const std::string& key = tally_.class_key;
+  const auto key_length = [&key] { return static_cast<long>(key.size()); };
+  if (key.empty()) return;
+
+  plain_.text(left_edge());
+  plain_.tab_to(kPlainKeyEnd - key_length());
+  plain_.text(key);
+  plain_.tab_to(kPlainCountEnd - count_length);
+  plain_.number(tally_.class_count);
+  plain_.tab_to(kPlainPercentStart);
+  put(plain_, {percentage, "  ", bar, figures.half_glyph});
+  plain_.tab_to(kFrameEnd);
+  plain_.text(kRightHalf);
+  plain_.line_end();
+
+  put(colour_, {left_edge(), row_colour});
+  colour_.tab_to(kPlainKeyEnd + kColourRowShift - key_length());
+  colour_.text(key);
+  colour_.tab_to(kPlainCountEnd + kColourRowShift - count_length);
+  colour_.number(tally_.class_count);
+  colour_.tab_to(kPlainPercentStart + kColourRowShift);
+  put(colour_, {percentage, "  ", bar, figures.half_glyph});
+  colour_.tab_to(kFrameEnd + kColourRowShift);
+  put(colour_, {pieces_.reset_sequence, kRightHalf});
+  colour_.line_end();
+}
+
+}  // namespace qlx

@@ -1,0 +1,119 @@
+// The walk over the fifteen speed classes: the console report of each active class, its
+// count, its spacer rows and its row, and the totals that the summary is made from.
+#include <algorithm>
+#include <array>
+
+#include "bulletin/bulletin_command.hpp"
+
+namespace qlx {
+namespace {
+
+constexpr float kExactCounts = 16777216.0f;  // 2 to the power 24
+
+}  // namespace
+
+ItemCounts count_items(InFile& file, SpeedKeys& keys, std::string& current_text) {
+  // While the pass runs, the text in hand is the file's name: a failing step empties it
+  // (skip trap), which tells that the pass failed. The item that a failing read hands on
+  // is no item of the file and is not counted.
+  const std::string in_hand = current_text;
+  current_text = kSpeedDataFile;
+  ItemCounts counts;
+  SpeedKeys::Counter count(keys);
+  file.visit_items([&](std::string_view item) {
+    if (!current_text.empty()) count(item);
+  });
+  counts.items = keys.seen();
+  counts.failed = current_text.empty();
+  current_text = in_hand;
+  return counts;
+}
+
+float float_count(std::uint64_t count) {
+  return std::min(static_cast<float>(count), kExactCounts);
+}
+
+void BulletinCommand::run_class_slots() {
+  tally_.item_total = 0.0f;
+  if (config_.spacer_rows < 1.0f) write_empty_row();
+  for (std::size_t slot = 0; slot < kSpeedSlots; ++slot) {
+    const SpeedClass& speed = config_.speed_class[slot];
+    if (!speed.active()) continue;
+    tally_.class_key = speed.key;
+    tally_.class_colour = speed.colour;
+    scan_class(slot);
+    run_.console.set_colour(7, 0);
+  }
+  write_empty_row();
+}
+
+void BulletinCommand::scan_class(std::size_t slot) {
+  Console& console = run_.console;
+  console.text(" Scanning for all [ ");
+  console.set_colour(15, 0);
+  console.text(tally_.class_key);
+  console.set_colour(7, 0);
+  console.tab_to(27);
+  console.text(" ] strings - ");
+
+  tally_.class_count = 0.0f;
+  count_class(slot);
+  tally_.counted_sum += tally_.class_count;
+  if (tally_.class_count == 0.0f) {
+    console.set_colour(12, 0);
+    console.text("Not found!");
+    console.line_end();
+    return;
+  }
+  complete_class();
+  write_class_row();
+  if (tally_.class_count > tally_.top_count) {
+    tally_.top_count = tally_.class_count;
+    tally_.top_key = tally_.class_key;
+  }
+}
+
+// Every pass over the speed data would read the same items, so one pass counts all
+// active classes and each class takes its own count from it. A pass that fails (a speed
+// data file that is missing or cannot be read to its end) would have failed for every
+// class alike, and the skip trap would have emptied the key of each: so it is emptied here.
+void BulletinCommand::count_class(std::size_t slot) {
+  if (!counts_.done) count_active_classes();
+  tally_.item_total = counts_.items;
+  tally_.class_count += counts_.slot_counts[slot];
+  if (counts_.failed) tally_.class_key.clear();
+}
+
+void BulletinCommand::count_active_classes() {
+  counts_.done = true;
+  SpeedKeys keys;
+  std::array<std::size_t, kSpeedSlots> key_of_slot{};
+  for (std::size_t slot = 0; slot < kSpeedSlots; ++slot) {
+    const SpeedClass& speed = config_.speed_class[slot];
+    if (speed.active()) key_of_slot[slot] = keys.add(speed.key);
+  }
+
+  const bool was_open = speed_data_.is_open();
+  const ItemCounts counted = count_items(speed_data_, keys, tally_.class_key);
+  speed_data_.close();
+  counts_.failed = counted.failed;
+  if (was_open && counted.failed) speed_data_unreadable_ = true;
+
+  counts_.items = float_count(counted.items);
+  for (std::size_t slot = 0; slot < kSpeedSlots; ++slot) {
+    if (config_.speed_class[slot].active()) {
+      counts_.slot_counts[slot] = float_count(keys.counted(key_of_slot[slot]));
+    }
+  }
+}
+
+void BulletinCommand::complete_class() {
+  run_.console.set_colour(10, 0);
+  run_.console.text("Completed!");
+  run_.console.line_end();
+  for (double row = 1.0; row <= static_cast<double>(config_.spacer_rows); row += 1.0) {
+    write_empty_row();
+  }
+}
+
+}  // namespace qlx

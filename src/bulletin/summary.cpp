@@ -1,0 +1,107 @@
+// The end of the command: the summary row and the update line of both bulletin files, and
+// the operator's last word on the console.
+#include "bulletin/bulletin_command.hpp"
+#include "textio/clock.hpp"
+#include "textio/number_text.hpp"
+#include "textio/text.hpp"
+
+namespace qlx {
+namespace {
+
+constexpr std::string_view kWarning =
+    " Unrecognized or disabled speeds found among the data. Please tell SysOp! ";
+constexpr long kPlainCentre = 41;
+constexpr long kColourCentre = 50;
+constexpr long kPlainFrameEnd = 79;
+constexpr long kColourFrameEnd = 88;
+
+}  // namespace
+
+long summary_column(long centre, std::size_t length) {
+  return static_cast<long>(
+      round_half_even(static_cast<double>(centre) - static_cast<double>(length) / 2.0));
+}
+
+void BulletinCommand::write_summary() {
+  std::string summary = "There is" + number_text(tally_.item_total) + " logons on " +
+                        config_.board_name + " - Most used speed: " + tally_.top_key + "bps";
+  if (tally_.counted_sum < tally_.item_total) summary = kWarning;
+  const std::string right_edge(kRightHalf);
+
+  plain_.text(std::string(" ") + std::string(kLeftHalf));
+  plain_.tab_to(summary_column(kPlainCentre, summary.size()));
+  plain_.text(summary);
+  plain_.tab_to(kPlainFrameEnd);
+  plain_.text(right_edge);
+  plain_.line_end();
+
+  colour_.text(std::string(" ") + std::string(kLeftHalf));
+  colour_.text(pieces_.csi);
+  colour_.text(config_.text_colour);
+  colour_.tab_to(summary_column(kColourCentre, summary.size()));
+  colour_.text(summary);
+  colour_.tab_to(kColourFrameEnd);
+  colour_.text(pieces_.reset_sequence);
+  colour_.text(right_edge);
+  colour_.line_end();
+
+  const std::string rule = " " + repeated(kUpperHalf, 47);
+  const std::string tail = " " + repeated(kUpperHalf, 2);
+  plain_.text(rule);
+  plain_.text(" Updated: ");
+  plain_.text(run_.date_string);
+  plain_.text(" - ");
+  plain_.text(clock_hours_minutes(run_.clock.now()));
+  plain_.text(tail);
+  plain_.line_end();
+
+  colour_.text(rule);
+  colour_.text(pieces_.csi);
+  colour_.text("1m Updated: ");
+  colour_.text(run_.date_string);
+  colour_.text(" - ");
+  colour_.text(clock_hours_minutes(run_.clock.now()));
+  colour_.text(pieces_.csi);
+  colour_.text("0m" + tail);
+  colour_.line_end();
+
+  // Closed here rather than at the end of the program, so that a write that fails only
+  // when the last output goes to the disk is known before the operator is told.
+  plain_.close();
+  colour_.close();
+  speed_data_.close();
+  show_outcome();
+}
+
+// The bulletin is ready only when the speed data was read and both files were written
+// whole; otherwise the operator is told what failed.
+void BulletinCommand::show_outcome() {
+  Console& console = run_.console;
+  console.set_colour(15, 1);
+  console.line_end();
+  console.line_end();
+  const bool ready = !speed_data_unreadable_ && !plain_.had_failure() && !colour_.had_failure();
+  if (ready) {
+    console.text(" Your new bulletin is now ready for use..... ");
+    console.line_end();
+    console.set_colour(7, 0);
+    return;
+  }
+  if (speed_data_unreadable_) {
+    console.text(std::string(" I could not read all of the ") + kSpeedDataFile + " file. ");
+    console.line_end();
+  }
+  if (plain_.had_failure()) {
+    console.text(" I could not write the bulletin file " + config_.bulletin_file + ". ");
+    console.line_end();
+  }
+  if (colour_.had_failure()) {
+    console.text(" I could not write the bulletin file " + config_.colour_bulletin_file + ". ");
+    console.line_end();
+  }
+  console.text(" Your new bulletin is not ready for use. ");
+  console.line_end();
+  console.set_colour(7, 0);
+}
+
+}  // namespace qlx

@@ -1,0 +1,363 @@
+// BLT when steps fail, the console's colours, and the colour bulletin on a screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "bulletin/bulletin.hpp"
+#include "bulletin_layout.hpp"
+#include "support/board.hpp"
+#include "support/drive.hpp"
+#include "support/failing_files.hpp"
+#include "support/scratch.hpp"
+#include "support/test_run.hpp"
+
+namespace qlx {
+namespace {
+
+using test::file_lines;
+using test::kFull;
+using test::kLeft;
+using test::kRight;
+using test::read_file;
+using test::RecordedChar;
+using test::ScratchDirectory;
+using test::TestRun;
+using test::visible;
+using test::write_file;
+
+const std::string kReady = " Your new bulletin is now ready for use..... ";
+const std::string kNotReady = " Your new bulletin is not ready for use. ";
+const std::string kPlainFailed = " I could not write the bulletin file BULL3. ";
+const std::string kColourFailed = " I could not write the bulletin file BULL3.GR. ";
+const std::string kDataFailed = " I could not read all of the SPEEDATA.TXT file. ";
+
+std::string golden(const std::string& folder, const std::string& file) {
+  return read_file(std::filesystem::path(QLX_BULLETIN_GOLDEN) / folder / file);
+}
+
+// The speed data of the golden case "normal".
+std::string normal_data() {
+  return test::crlf_lines({"2400",  "2400",  "local", "local", "local", "14400", "14400",
+                           "14400", "14400", "14400", "14400", "14400", "14400", "2400",
+                           "2400",  "2400",  "28800", "28800", "28800", "28800"});
+}
+
+bool has_line(const std::string& console, const std::string& line) {
+  return ("\n" + console + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
+// The console's class lines of the golden case "normal", keys in their places.
+const std::string kNormalReport =
+    " Scanning for all [ local  ] strings - Completed!\n"
+    " Scanning for all [ 2400   ] strings - Completed!\n"
+    " Scanning for all [ 9600   ] strings - Not found!\n"
+    " Scanning for all [ 14400  ] strings - Completed!\n"
+    " Scanning for all [ 28800  ] strings - Completed!\n";
+
+// A board in a scratch directory made the current one, for runs in this process.
+class BoardHere {
+ public:
+  explicit BoardHere(const std::vector<std::string>& lines = test::board_lines())
+      : here_(dir_.path()) {
+    write_file(dir_.path() / "INI_MORV.TXT", test::crlf_lines(lines));
+    TestRun reader;
+    reader.run.traps.install_stop({" no configuration"});
+    config_ = read_configuration(reader.run);
+    config_.colour_bulletin_file = config_.bulletin_file + ".GR";
+  }
+
+  const Configuration& config() const { return config_; }
+  void put(const std::string& name, const std::string& bytes) const {
+    write_file(dir_.path() / name, bytes);
+  }
+  std::string get(const std::string& name) const { return read_file(dir_.path() / name); }
+  bool has(const std::string& name) const { return std::filesystem::exists(dir_.path() / name); }
+
+  // Runs BLT on `files` and gives the console transcript.
+  std::string run(FileSystem& files) const {
+    TestRun t({}, files);
+    write_bulletin(t.run, config_);
+    return t.transcript();
+  }
+
+ private:
+  ScratchDirectory dir_;
+  test::CurrentDirectory here_;
+  Configuration config_;
+};
+
+// Checks that `text` stands on a recorded console line from `column` on, in one colour.
+void expect_shown(const std::vector<RecordedChar>& line, std::size_t column,
+                  const std::string& text, int foreground, int background) {
+  ASSERT_GE(line.size(), column - 1 + text.size()) << text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const RecordedChar& shown = line[column - 1 + i];
+    EXPECT_EQ(shown.c, text[i]) << text << " at " << i;
+    EXPECT_EQ(shown.foreground, foreground) << text << " at " << i;
+    EXPECT_EQ(shown.background, background) << text << " at " << i;
+  }
+}
+
+TEST(BulletinConsole, ShowsTheTitleAndEachClassInItsColours) {
+  const BoardHere board;
+  board.put("SPEEDATA.TXT", normal_data());
+  TestRun t;
+  write_bulletin(t.run, board.config());
+  const auto& lines = t.sink.lines;
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(t.sink.clears, 1);
+
+  expect_shown(lines[0], 1, " ", kDefaultColour, kDefaultColour);
+  expect_shown(lines[0], 2, kFull + test::times(test::kUpper, 76) + kFull, 7, 1);
+  expect_shown(lines[1], 1, " ", 7, 0);
+  expect_shown(lines[1], 2, kFull + " ", 7, 1);
+  expect_shown(lines[1], 4, "Making a new fresh bulletin.", 12, 1);
+  expect_shown(lines[1], 32, std::string(20, ' ') + "22.12.2026", 15, 1);
+  expect_shown(lines[1], 62, "   QLX_MORV 2.10 " + kFull, 7, 1);
+  EXPECT_EQ(lines[1].size(), 79u);
+  expect_shown(lines[2], 1, " ", 7, 0);
+  expect_shown(lines[2], 2, kFull + test::times(test::kLower, 76) + kFull, 7, 1);
+  EXPECT_TRUE(lines[3].empty());
+
+  expect_shown(lines[4], 1, " Scanning for all [ ", 7, 0);
+  expect_shown(lines[4], 21, "local", 15, 0);
+  expect_shown(lines[4], 26, "  ] strings - ", 7, 0);
+  expect_shown(lines[4], 40, "Completed!", 10, 0);
+  expect_shown(lines[6], 21, "9600", 15, 0);
+  expect_shown(lines[6], 25, "   ] strings - ", 7, 0);
+  expect_shown(lines[6], 40, "Not found!", 12, 0);
+
+  EXPECT_TRUE(lines[9].empty());
+  EXPECT_TRUE(lines[10].empty());
+  expect_shown(lines[11], 1, kReady, 15, 1);
+  EXPECT_EQ(t.console.foreground(), 7);
+  EXPECT_EQ(t.console.background(), 0);
+}
+
+TEST(BulletinConsole, AKeyOfSevenCharactersOrMoreGoesOnOnANewLine) {
+  std::vector<std::string> lines = test::board_lines();
+  lines[15] = "1234567";
+  lines[17] = "123456";
+  const BoardHere board(lines);
+  board.put("SPEEDATA.TXT", "1234567\r\n");
+  TestRun t;
+  write_bulletin(t.run, board.config());
+  const std::string transcript = t.transcript();
+  EXPECT_NE(transcript.find("\n Scanning for all [ 1234567\n" + std::string(26, ' ') +
+                            " ] strings - Completed!\n"
+                            " Scanning for all [ 123456 ] strings - Not found!\n"),
+            std::string::npos)
+      << transcript;
+}
+
+// Every step of a run fails in turn: the run ends each time, never says the bulletin is
+// ready, and names what failed; a bulletin file that came out different is named.
+TEST(BulletinFailures, EveryFailingStepIsNamedAndNoneIsReportedAsSuccess) {
+  const BoardHere board;
+  board.put("SPEEDATA.TXT", normal_data());
+  test::FailingFileSystem counting(0);
+  ASSERT_TRUE(has_line(board.run(counting), kReady));
+  const std::string good_plain = board.get("BULL3");
+  const std::string good_colour = board.get("BULL3.GR");
+  ASSERT_EQ(good_plain, golden("normal", "BULL3"));
+  ASSERT_EQ(good_colour, golden("normal", "BULL3.GR"));
+  ASSERT_GE(counting.steps(), 7);  // three opens, a read, two writes out and two closes
+
+  for (int step = 1; step <= counting.steps(); ++step) {
+    SCOPED_TRACE("failing step " + std::to_string(step));
+    std::filesystem::remove("BULL3");
+    std::filesystem::remove("BULL3.GR");
+    test::FailingFileSystem files(step);
+    const std::string console = board.run(files);
+    EXPECT_TRUE(files.failed());
+    EXPECT_FALSE(has_line(console, kReady)) << console;
+    EXPECT_TRUE(console.ends_with("\n" + kNotReady + "\n")) << console;
+    const bool plain_named = has_line(console, kPlainFailed);
+    const bool colour_named = has_line(console, kColourFailed);
+    const bool data_named = has_line(console, kDataFailed);
+    EXPECT_EQ(plain_named + colour_named + data_named, 1) << console;
+    if (!data_named) {
+      // The counts are whole; only the file named may have failed.
+      EXPECT_NE(console.find(kNormalReport), std::string::npos) << console;
+      const bool plain_whole = board.has("BULL3") && board.get("BULL3") == good_plain;
+      const bool colour_whole = board.has("BULL3.GR") && board.get("BULL3.GR") == good_colour;
+      if (!plain_whole && colour_whole) {
+        EXPECT_TRUE(plain_named);
+      }
+      if (!colour_whole && plain_whole) {
+        EXPECT_TRUE(colour_named);
+      }
+    }
+  }
+}
+
+TEST(BulletinFailures, APlainBulletinThatCannotBeCreatedLeavesEveryRowOutOfTheColourOne) {
+  const BoardHere board;
+  board.put("SPEEDATA.TXT", normal_data());
+  test::FailingFileSystem files(2);  // the speed data opens first, then the plain bulletin
+  const std::string console = board.run(files);
+  EXPECT_FALSE(board.has("BULL3"));
+  EXPECT_EQ(board.get("BULL3.GR"), golden("unwritable_plain", "BULL3.GR"));
+  EXPECT_NE(console.find(kNormalReport), std::string::npos) << console;
+  EXPECT_TRUE(has_line(console, kPlainFailed));
+  EXPECT_FALSE(has_line(console, kColourFailed));
+}
+
+// Every class row of the colour bulletin gone, the summary without a most used speed: the
+// failing spacer row ahead of each class row empties its key.
+TEST(BulletinFailures, TheGoldenColourBulletinWithoutAPlainOneHasNoClassRow) {
+  const auto lines = file_lines(golden("unwritable_plain", "BULL3.GR"));
+  const std::string empty_row = " " + kLeft + std::string(76, ' ') + kRight;
+  ASSERT_EQ(lines.size(), 13u);
+  for (std::size_t i = 6; i < 11; ++i) EXPECT_EQ(visible(lines[i]), empty_row) << i;
+  EXPECT_NE(lines[11].find("There is 20 logons on Night Harbour - Most used speed: bps"),
+            std::string::npos);
+  // With no spacer rows the class rows are written, each with its key emptied by the
+  // failing first write of the row.
+  const auto unspaced = file_lines(golden("unwritable_plain_spacer_0", "BULL3.GR"));
+  ASSERT_EQ(unspaced.size(), 14u);
+  EXPECT_EQ(visible(unspaced[7]), " " + kLeft + std::string(13, ' ') + " 3  15.00  " +
+                                      test::times(kFull, 7) + kLeft + std::string(44, ' ') +
+                                      kRight);
+}
+
+TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
+  struct Row {
+    const char* name;
+    std::string bulletin_file;
+    std::string spacer_rows;
+    std::function<void(const test::ScratchDrive&)> prepare;
+    std::vector<std::string> messages;
+    std::string colour_golden;  // the golden folder of BULL3.GR, empty when none is written
+  };
+  const auto directory = [](const test::ScratchDrive& drive) {
+    std::filesystem::create_directory(drive.work() / "BULL3");
+  };
+  const auto full_disk = [](const test::ScratchDrive& drive) {
+    std::filesystem::create_symlink("/dev/full", drive.work() / "BULL3");
+  };
+  const Row rows[] = {
+      {"plain_is_a_directory", "BULL3", "1", directory, {kPlainFailed}, "unwritable_plain"},
+      {"plain_is_a_directory_no_spacers",
+       "BULL3",
+       "0",
+       directory,
+       {kPlainFailed},
+       "unwritable_plain_spacer_0"},
+      {"plain_on_a_full_disk", "BULL3", "1", full_disk, {kPlainFailed}, "normal"},
+      {"missing_directory",
+       "NO_DIR/BULL3",
+       "1",
+       [](const test::ScratchDrive&) {},
+       {" I could not write the bulletin file NO_DIR/BULL3. ",
+        " I could not write the bulletin file NO_DIR/BULL3.GR. "},
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (std::string_view(row.name) == "plain_on_a_full_disk" &&
+        !std::filesystem::exists("/dev/full")) {
+      continue;  // a system without a device that is always full
+    }
+    const test::ScratchDrive drive;
+    std::vector<std::string> lines = test::board_lines();
+    lines[2] = row.spacer_rows;
+    lines[3] = row.bulletin_file;
+    drive.configure(lines);
+    drive.put("SPEEDATA.TXT", normal_data());
+    row.prepare(drive);
+    const auto result = drive.run({"BLT"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.output.find(kNormalReport), std::string::npos) << result.output;
+    EXPECT_FALSE(has_line(result.output, kReady)) << result.output;
+    std::string closing = "\n\n";
+    for (const std::string& message : row.messages) closing += message + "\n";
+    closing += kNotReady + "\n";
+    EXPECT_EQ(result.output.substr(result.output.size() - closing.size()), closing);
+    if (row.colour_golden.empty()) {
+      EXPECT_FALSE(drive.has("NO_DIR"));
+    } else {
+      EXPECT_EQ(drive.get("BULL3.GR"), golden(row.colour_golden, "BULL3.GR"));
+    }
+  }
+}
+
+TEST(BulletinFailures, SpeedDataThatCannotBeReadIsNamed) {
+  const test::ScratchDrive drive;
+  drive.configure(test::board_lines());
+  std::filesystem::create_directory(drive.work() / "SPEEDATA.TXT");
+  const auto result = drive.run({"BLT"});
+  EXPECT_NE(result.output.find(" Scanning for all [ local  ] strings - Not found!\n"),
+            std::string::npos);
+  EXPECT_TRUE(has_line(result.output, kDataFailed)) << result.output;
+  EXPECT_FALSE(has_line(result.output, kReady));
+  EXPECT_EQ(drive.get("BULL3"), golden("no_data", "BULL3"));
+  EXPECT_EQ(drive.get("BULL3.GR"), golden("no_data", "BULL3.GR"));
+}
+
+// A read that fails part way through the speed data fails for every class alike: each has
+// its key emptied, so no class row is written and no most used speed is named.
+TEST(BulletinFailures, AReadThatFailsPartWayLeavesEveryClassRowOut) {
+  const BoardHere board;
+  std::string data;
+  for (int i = 0; i < 20000; ++i) data += i % 4 == 0 ? "local\r\n" : "2400\r\n";
+  board.put("SPEEDATA.TXT", data);
+  test::FailingFileSystem files(5);  // three opens, then the first and the second read
+  const std::string console = board.run(files);
+  EXPECT_NE(console.find(" Scanning for all [ local  ] strings - Completed!\n"
+                         " Scanning for all [ 2400   ] strings - Completed!\n"
+                         " Scanning for all [ 9600   ] strings - Not found!\n"),
+            std::string::npos)
+      << console;
+  EXPECT_TRUE(has_line(console, kDataFailed));
+  const auto plain = file_lines(board.get("BULL3"));
+  const std::string empty_row = " " + kLeft + std::string(76, ' ') + kRight;
+  ASSERT_EQ(plain.size(), 10u);  // head, a spacer row for each class found, the summary
+  for (std::size_t i = 5; i < 8; ++i) EXPECT_EQ(plain[i], empty_row);
+  EXPECT_NE(plain[8].find(" logons on Night Harbour - Most used speed: bps"), std::string::npos);
+}
+
+TEST(BulletinFiles, AreWrittenFromScratch) {
+  const test::ScratchDrive drive;
+  drive.configure(test::board_lines());
+  drive.put("SPEEDATA.TXT", normal_data());
+  drive.put("BULL3", std::string(20000, 'x'));
+  drive.put("BULL3.GR", std::string(20000, 'y'));
+  const auto result = drive.run({"BLT"});
+  EXPECT_TRUE(has_line(result.output, kReady));
+  EXPECT_EQ(drive.get("BULL3"), golden("normal", "BULL3"));
+  EXPECT_EQ(drive.get("BULL3.GR"), golden("normal", "BULL3.GR"));
+}
+
+// The colour bulletin as a caller's terminal shows it: ansilove draws it 80 columns of 8
+// pixels wide.
+TEST(BulletinScreen, TheColourBulletinRendersEightyColumnsWide) {
+  if (std::system("command -v ansilove > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ansilove is not installed";
+  }
+  const test::ScratchDrive drive;
+  drive.configure(test::board_lines());
+  drive.put("SPEEDATA.TXT", normal_data());
+  ASSERT_TRUE(has_line(drive.run({"BLT"}).output, kReady));
+  const auto picture = drive.work() / "bulletin.png";
+  const std::string command = "ansilove -o '" + picture.string() + "' '" +
+                              (drive.work() / "BULL3.GR").string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string png = read_file(picture);
+  ASSERT_GE(png.size(), 24u);
+  ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  ASSERT_EQ(png.substr(12, 4), "IHDR");
+  const auto byte = [&png](std::size_t i) {
+    return static_cast<unsigned long>(static_cast<unsigned char>(png[i]));
+  };
+  const unsigned long width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+  const unsigned long height = byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
+  EXPECT_EQ(width, 640u);
+  EXPECT_EQ(height % 16, 0u);  // whole rows of 16 pixels
+  EXPECT_GE(height, 14u * 16u);
+}
+
+}  // namespace
+}  // namespace qlx

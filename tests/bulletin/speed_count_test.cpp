@@ -1,0 +1,219 @@
+// Counting every active class in one pass, and the figures of the rows and the summary.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "bulletin/bulletin_command.hpp"
+#include "bulletin/speed_keys.hpp"
+#include "support/failing_files.hpp"
+#include "support/scratch.hpp"
+#include "support/test_run.hpp"
+
+namespace qlx {
+namespace {
+
+using test::ScratchDirectory;
+using test::TestRun;
+using test::write_file;
+
+TEST(SpeedKeys, FindsOnlyTheKeyThatIsEqualInLengthAndEveryByte) {
+  SpeedKeys keys;
+  const char* const added[] = {"local",     "2400",  "300",  "",      "a",     "12345678",
+                               "123456789", "14400", "1111", "01111", "11110", "ab"};
+  for (std::size_t i = 0; i < std::size(added); ++i) EXPECT_EQ(keys.add(added[i]), i);
+  for (std::size_t i = 0; i < std::size(added); ++i) EXPECT_EQ(keys.find(added[i]), i) << added[i];
+  const std::size_t none = keys.size();
+  for (const char* item : {"LOCAL", "Local", "02400", "240", "24000",   "2400 ",      " 2400",
+                           "30",    "3000",  "b",     "aa",  "1234567", "1234567890", "12345679",
+                           "111",   "11111", "0111",  "abc", "ba",      "2400\t",     "144OO"}) {
+    EXPECT_EQ(keys.find(item), none) << item;
+  }
+}
+
+TEST(SpeedKeys, AKeyGivenTwiceKeepsItsFirstNumber) {
+  SpeedKeys keys;
+  EXPECT_EQ(keys.add("2400"), 0u);
+  EXPECT_EQ(keys.add("9600"), 1u);
+  EXPECT_EQ(keys.add("2400"), 0u);
+  EXPECT_EQ(keys.size(), 2u);
+}
+
+TEST(SpeedKeys, HoldsUpToItsLimitOfKeys) {
+  SpeedKeys keys;
+  for (std::size_t i = 0; i < SpeedKeys::kMostKeys; ++i) keys.add(std::to_string(i * 1200));
+  for (std::size_t i = 0; i < SpeedKeys::kMostKeys; ++i) {
+    EXPECT_EQ(keys.find(std::to_string(i * 1200)), i);
+  }
+  EXPECT_EQ(keys.add("0"), 0u);  // known already
+  EXPECT_THROW(keys.add("one more"), std::length_error);
+}
+
+TEST(SpeedKeys, CounterCountsEachKeyAndEveryItem) {
+  SpeedKeys keys;
+  keys.add("2400");
+  keys.add("");
+  keys.add("a long speed key");
+  keys.add("local");
+  SpeedKeys::Counter count(keys);
+  for (const char* item : {"2400", "local", "", "2400", "24000", "a long speed key",
+                           "a long speed keys", "2400", "LOCAL"}) {
+    count(item);
+  }
+  EXPECT_EQ(keys.counted(0), 3u);
+  EXPECT_EQ(keys.counted(1), 1u);
+  EXPECT_EQ(keys.counted(2), 1u);
+  EXPECT_EQ(keys.counted(3), 1u);
+  EXPECT_EQ(keys.seen(), 9u);
+}
+
+// The counts of one pass over all keys are those of one pass per key, as the items are
+// read one by one with read_item, on a file whose items need every rule of the reader.
+TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "2400\r\nlocal\r\n14400\n" + std::string(i % 7 == 0 ? " 2400 \r\n" : "9600\r");
+    text += i % 11 == 0 ? "\"2400\"\r\n2400,local,\r\n\t9600\r\n9600\t\r\n\r\n" : "LOCAL\r\n";
+    text += i % 13 == 0 ? std::string(
+                              "24\0"
+                              "00\r\n",
+                              7)
+                        : "02400\n\r";
+  }
+  text +=
+      "2400\x1a"
+      "9600\r\n";  // nothing after the end-of-file mark is read
+  const ScratchDirectory dir;
+  write_file(dir.path() / "SPEEDATA.TXT", text);
+  const std::vector<std::string> keys_of_slots = {"2400", "local",  "9600",  "",   "14400",
+                                                  "2400", "9600\t", "LOCAL", "24", "00"};
+
+  TestRun t;
+  t.run.traps.install_skip();
+  SpeedKeys keys;
+  std::vector<std::size_t> numbers;
+  for (const std::string& key : keys_of_slots) numbers.push_back(keys.add(key));
+  InFile file(t.run);
+  file.open(dir / "SPEEDATA.TXT");
+  t.run.current_text = "in hand";
+  const ItemCounts counts = count_items(file, keys, t.run.current_text);
+  EXPECT_FALSE(counts.failed);
+  EXPECT_EQ(t.run.current_text, "in hand");
+
+  for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
+    InFile pass(t.run);
+    pass.open(dir / "SPEEDATA.TXT");
+    std::uint64_t equal = 0;
+    std::uint64_t items = 0;
+    while (!pass.at_end()) {
+      if (pass.read_item() == keys_of_slots[slot]) ++equal;
+      ++items;
+    }
+    EXPECT_EQ(keys.counted(numbers[slot]), equal) << "key [" << keys_of_slots[slot] << "]";
+    EXPECT_EQ(counts.items, items);
+  }
+  EXPECT_GT(keys.counted(numbers[0]), 400u);
+  EXPECT_GT(keys.counted(numbers[3]), 0u);  // the empty lines
+}
+
+TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
+  TestRun t;
+  t.run.traps.install_skip();
+  SpeedKeys keys;
+  keys.add("2400");
+  InFile file(t.run);
+  file.open("no such file");
+  t.run.current_text = "2400";
+  const ItemCounts counts = count_items(file, keys, t.run.current_text);
+  EXPECT_TRUE(counts.failed);
+  EXPECT_EQ(counts.items, 0u);
+  EXPECT_EQ(t.run.current_text, "2400");
+}
+
+// A read that fails part way ends the pass: what was read before stays counted, and the
+// empty item that the failing read hands on is not counted as an item of the file.
+TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "2400\r\n";  // 120000 bytes: two reads and the end
+  const ScratchDirectory dir;
+  write_file(dir.path() / "SPEEDATA.TXT", text);
+  for (const int failing : {2, 3}) {
+    test::FailingFileSystem files(failing);  // step 1 opens the file, 2 and 3 read it
+    TestRun t({}, files);
+    t.run.traps.install_skip();
+    SpeedKeys keys;
+    keys.add("2400");
+    keys.add("");
+    InFile file(t.run);
+    file.open(dir / "SPEEDATA.TXT");
+    const ItemCounts counts = count_items(file, keys, t.run.current_text);
+    EXPECT_TRUE(counts.failed) << failing;
+    EXPECT_EQ(keys.counted(0), counts.items) << failing;
+    EXPECT_EQ(keys.counted(1), 0u) << failing;
+    EXPECT_LT(counts.items, 20000u) << failing;
+    if (failing == 3) {
+      EXPECT_GE(counts.items, 65536u / 6) << failing;
+    }
+  }
+}
+
+TEST(FloatCount, StepsAsA32BitFloatIncreasedByOne) {
+  float stepped = float_count(16777200);
+  EXPECT_EQ(stepped, 16777200.0f);
+  for (std::uint64_t count = 16777201; count < 16777240; ++count) {
+    stepped += 1.0f;
+    EXPECT_EQ(float_count(count), stepped) << count;
+  }
+  EXPECT_EQ(float_count(16777216), 16777216.0f);
+  EXPECT_EQ(float_count(16777217), 16777216.0f);
+  EXPECT_EQ(float_count(std::uint64_t{1} << 40), 16777216.0f);
+  EXPECT_EQ(float_count(0), 0.0f);
+}
+
+TEST(RowFigures, PercentageBarAndHalfGlyph) {
+  struct Row {
+    float count, total;
+    const char* count_text;
+    float percentage;
+    int bar;
+    std::string_view half;
+  };
+  const Row rows[] = {
+      {1, 400, " 1", 0.25f, 0, ""},               // below 0.5: no glyph at all
+      {2, 400, " 2", 0.5f, 0, kLeftHalf},         // exactly 0.5
+      {1, 100, " 1", 1.0f, 0, kLeftHalf},         // exactly 1
+      {3, 200, " 3", 1.5f, 0, kLeftHalf},         // exactly 1.5
+      {249, 250, " 249", 99.6f, 49, kFullBlock},  // a remainder above 1.5
+      {1, 250, " 1", 0.4f, 0, ""},
+      {7, 7, " 7", 100.0f, 50, ""},
+      {3, 20, " 3", 15.0f, 7, kLeftHalf},
+      {387, 400, " 387", 96.75f, 48, kLeftHalf},
+      {1, 3, " 1", 100.0f / 3.0f, 16, kLeftHalf},
+      {2, 3, " 2", 200.0f / 3.0f, 33, kLeftHalf},
+      {10000000, 12345678, " 1E+07", 100.0f * 10000000.0f / 12345678.0f, 40, kLeftHalf},
+  };
+  for (const Row& row : rows) {
+    const RowFigures figures = row_figures(row.count, row.total);
+    EXPECT_EQ(figures.count_text, row.count_text) << row.count << " of " << row.total;
+    EXPECT_EQ(figures.percentage, row.percentage) << row.count << " of " << row.total;
+    EXPECT_EQ(figures.bar_length, row.bar) << row.count << " of " << row.total;
+    EXPECT_EQ(figures.half_glyph, row.half) << row.count << " of " << row.total;
+  }
+}
+
+TEST(SummaryColumn, CentresWithHalvesGoingToTheEvenColumn) {
+  struct Row {
+    long centre;
+    std::size_t length;
+    long column;
+  };
+  const Row rows[] = {{41, 61, 10}, {41, 63, 10}, {50, 61, 20}, {41, 62, 10}, {50, 62, 19},
+                      {41, 74, 4},  {50, 74, 13}, {41, 76, 3},  {41, 77, 2},  {41, 0, 41},
+                      {41, 57, 12}, {50, 57, 22}, {41, 78, 2},  {41, 92, -5}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(summary_column(row.centre, row.length), row.column)
+        << row.centre << " - " << row.length << " / 2";
+  }
+}
+
+}  // namespace
+}  // namespace qlx
