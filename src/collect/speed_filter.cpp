@@ -63,6 +63,17 @@ class ValuePieces {
   std::string head_;
 };
 
+// Deletes TMPSPEED.DAT, whose values have reached SPEEDATA.TXT. Left behind, they would be
+// added a second time by the next run, so a file that cannot be deleted is emptied. False
+// when it is still there with its values.
+bool discard_temporary_file(FileSystem& files, RemoveResult* removed = nullptr) {
+  const RemoveResult result = files.remove(kTemporarySpeedFile);
+  if (removed != nullptr) *removed = result;
+  if (result != RemoveResult::failed) return true;
+  const auto emptied = files.open_write(kTemporarySpeedFile);
+  return emptied != nullptr && emptied->close();
+}
+
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
 // when not every value got there, gives SPEEDATA.TXT back what it held.
 void move_values(RunContext& run, FilterOutcome& outcome) {
@@ -96,8 +107,14 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
     outcome.restored = !speed_data.is_open() || speed_data.undo_append();
     return;
   }
-  // The values are on the disk; a failing close cannot take them back.
-  speed_data.close();
+  // The values are on the disk; a failing close cannot take them back. Should a stop trap
+  // end the program there, TMPSPEED.DAT goes all the same, or they would come twice.
+  try {
+    speed_data.close();
+  } catch (const ProgramEnd&) {
+    discard_temporary_file(run.files);
+    throw;
+  }
 }
 
 void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
@@ -118,21 +135,13 @@ void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
   }
 }
 
-// Empties a file in place; false when that cannot be done either.
-bool empty_file(FileSystem& files, const std::string& name) {
-  const auto sink = files.open_write(name);
-  return sink != nullptr && sink->close();
-}
-
 void delete_temporary_file(RunContext& run) {
-  const RemoveResult removed = run.files.remove(kTemporarySpeedFile);
-  if (removed == RemoveResult::removed) return;
-  // Left behind, its values would be added a second time by the next run.
-  if (removed == RemoveResult::failed && !empty_file(run.files, kTemporarySpeedFile)) {
+  RemoveResult removed = RemoveResult::removed;
+  if (!discard_temporary_file(run.files, &removed)) {
     run.console.text(kDeleteByHand);
     run.console.line_end();
   }
-  run.traps.fail("delete TMPSPEED.DAT");
+  if (removed != RemoveResult::removed) run.traps.fail("delete TMPSPEED.DAT");
 }
 
 }  // namespace
