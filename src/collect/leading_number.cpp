@@ -112,4 +112,11 @@ double LeadingNumber::value() const {
   return negative_ ? -value : value;
 }
 
+bool LeadingNumber::is_zero() const {
+  if (!nonzero_) return true;
+  // A non-zero digit and no exponent: the value is at least 1E-300, or it is infinite.
+  if (!exponent_digits_ && zeros_after_point_ < 300) return false;
+  return value() == 0.0;
+}
+
 }  // namespace qlx

@@ -17,6 +17,8 @@ class LeadingNumber {
   // True when the number has ended, so that nothing fed from now on can change the value.
   bool ended() const { return step_ == Step::ended; }
   double value() const;
+  // value() == 0, decided without a conversion where the digits alone make it plain.
+  bool is_zero() const;
 
  private:
   enum class Step { sign, mantissa, exponent_sign, exponent, ended };

@@ -2,6 +2,7 @@
 // a logon line that is dropped, or nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,8 +23,12 @@ class DigitRun {
   float value() const;
 
  private:
-  std::string significant_;  // from the first non-zero digit on, at most 40
-  bool beyond_range_ = false;
+  // A whole number of this many significant digits is at least 1E+39, beyond the 32-bit
+  // range.
+  static constexpr std::size_t kBeyondRange = 40;
+
+  std::array<char, kBeyondRange> significant_;  // from the first non-zero digit on
+  std::size_t count_ = 0;
 };
 
 enum class LogonKind {

@@ -75,6 +75,45 @@ TEST(ExamineItem, FindsLocalAndSpeedLogonsByTheirTexts) {
   }
 }
 
+// examine_item as the rules state it, step by step, for comparison.
+Logon reference_examination(const std::string& item) {
+  if (item.find("(local)") != std::string::npos) return {LogonKind::local};
+  if (item.find("Login:") == std::string::npos) return {};
+  std::string digits;
+  for (std::size_t i = 9; i < item.size(); ++i) {
+    if (item[i] >= '0' && item[i] <= '9') digits += item[i];
+  }
+  const float speed = to_single(leading_value(digits));
+  if (leading_value(item) == 0.0) return {LogonKind::dropped};
+  return {LogonKind::speed, speed};
+}
+
+// The texts at every place in items of every length up to 70, among near misses.
+TEST(ExamineItem, FindsTheTextsWhereverTheyStand) {
+  std::mt19937 random(2026);
+  const std::vector<std::string> fillers = {
+      "n:", "l)", "Login", "(local", "ogin:", "ocal)", "x",
+      " ",  "7",  "L",     "(",      ":",     "0",     "12:34:56 "};
+  int found = 0;
+  for (int round = 0; round < 30000; ++round) {
+    std::string item;
+    const auto length = std::uniform_int_distribution<std::size_t>(0, 70)(random);
+    while (item.size() < length) item += fillers[random() % fillers.size()];
+    item.resize(length);
+    if (round % 2 == 0 && !item.empty()) {
+      const std::string text = round % 4 == 0 ? "Login:" : "(local)";
+      const std::size_t at = random() % item.size();
+      item = (item.substr(0, at) + text + item.substr(at)).substr(0, std::max(length, text.size()));
+    }
+    const Logon expected = reference_examination(item);
+    const Logon logon = examine_item(item);
+    ASSERT_EQ(logon.kind, expected.kind) << item;
+    ASSERT_EQ(logon.speed, expected.speed) << item;
+    found += expected.kind != LogonKind::none ? 1 : 0;
+  }
+  EXPECT_GT(found, 10000);
+}
+
 double leading_in_pieces(const std::string& text, std::mt19937& random) {
   LeadingNumber number;
   std::size_t at = 0;
