@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "collect/collect.hpp"
+#include "collect/marks.hpp"
 
 #include "textio/item_scan.hpp"
 #include "textio/number_text.hpp"
@@ -149,10 +150,11 @@ void show_log_header(Console& console, const std::string& name) {
 }
 
 // Writes the mark of a logon and its speed value. A board's logs hold few different speeds,
-// so the texts of the last ones are kept.
+// so the texts of the last ones are kept. Under the skip trap of the scan nothing else
+// writes to the console, so the marks go in runs.
 class LogonRecorder {
  public:
-  LogonRecorder(Console& console, OutFile& speeds) : console_(console), speeds_(speeds) {}
+  LogonRecorder(Console& console, OutFile& speeds) : marks_(console, true), speeds_(speeds) {}
 
   void record(const Logon& logon) {
     switch (logon.kind) {
@@ -160,11 +162,11 @@ class LogonRecorder {
       case LogonKind::dropped:
         return;
       case LogonKind::local:
-        console_.text("l");
+        marks_.add('l');
         speeds_.text("local\r\n");
         return;
       case LogonKind::speed:
-        console_.text("s");
+        marks_.add('s');
         speeds_.text(speed_line(logon.speed));
         return;
     }
@@ -189,7 +191,7 @@ class LogonRecorder {
     return slot.line;
   }
 
-  Console& console_;
+  Marks marks_;
   OutFile& speeds_;
   std::array<Known, 16> known_;
   std::size_t known_count_ = 0;
@@ -292,8 +294,8 @@ void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
 
   // Items that lie in the read buffer are examined where they are; a longer one is taken
   // piece by piece. A logon is recorded only once its item has been read without failure.
-  LogonRecorder recorder(run.console, speeds);
-  Logon whole;  // the logon of an item that came in one piece
+  LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
+  Logon whole;                                  // the logon of an item that came in one piece
   LogonScan pieces;
   bool pieced = false;
   log.visit_items([&](std::string_view item) { recorder.record(examine_item(item)); },

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 
 #include "collect/collect.hpp"
+#include "collect/marks.hpp"
 
 namespace qlx {
 namespace {
@@ -25,26 +27,31 @@ struct FilterOutcome {
   bool restored = true;      // when not all moved: SPEEDATA.TXT holds what it held before
 };
 
-// Keeps "local" and the values of 3 to 5 characters, each with its mark but "local".
+// Keeps "local" and the values of 3 to 5 characters, each with its mark but "local". Under
+// a stop trap a failing step writes to the console, so the marks go one by one then.
 class ValueFilter {
  public:
-  ValueFilter(Console& console, OutFile& speed_data) : console_(console), speed_data_(speed_data) {}
+  ValueFilter(RunContext& run, OutFile& speed_data)
+      : marks_(run.console, run.traps.skipping()), speed_data_(speed_data) {}
 
   void take(std::string_view value) {
-    if (value == "local") {
-      speed_data_.text(value);
-      speed_data_.line_end();
-    } else if (value.size() < 3 || value.size() > 5) {
-      console_.text("d");
-    } else {
-      speed_data_.text(value);
-      speed_data_.line_end();
-      console_.text("s");
+    if (value != "local" && (value.size() < 3 || value.size() > 5)) {
+      marks_.add('d');
+      return;
     }
+    // The value and its line end in one write.
+    std::array<char, 7> line{};
+    value.copy(line.data(), value.size());
+    line[value.size()] = '\r';
+    line[value.size() + 1] = '\n';
+    speed_data_.text(std::string_view(line.data(), value.size() + 2));
+    if (value != "local") marks_.add('s');
   }
 
+  void flush_marks() { marks_.flush(); }
+
  private:
-  Console& console_;
+  Marks marks_;
   OutFile& speed_data_;
 };
 
@@ -82,7 +89,7 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
   OutFile speed_data(run);
   speed_data.open_append(kSpeedDataFile);
   try {
-    ValueFilter filter(run.console, speed_data);
+    ValueFilter filter(run, speed_data);
     ValuePieces pieces;
     values.visit_items([&](std::string_view value) { filter.take(value); },
                        [&](std::string_view piece, bool) { pieces.feed(piece); },
@@ -91,6 +98,7 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
                          filter.take(read ? pieces.value() : std::string_view());
                          pieces.clear();
                        });
+    filter.flush_marks();
     const bool all_read = values.is_open() && !values.had_failure();
     values.close();
     outcome.all_moved = all_read && speed_data.is_open() && !speed_data.had_failure();
