@@ -33,7 +33,6 @@ class TextSource final : public ByteSource {
   std::string_view text_;
 };
 
-
 // Receives an item piece by piece (see ItemReader::read_item_pieces): `whole` is true
 // when the piece is the whole item, handed over alone.
 using ItemPieces = std::function<void(std::string_view piece, bool whole)>;
