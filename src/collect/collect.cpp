@@ -1,10 +1,29 @@
 #include "collect/collect.hpp"
 
-namespace qlx {
+#include "textio/text.hpp"
 
-void collect_speeds(RunContext& run, const Configuration&) {
-  run.console.text(" GET is not available in this build yet.");
-  run.console.line_end();
+namespace qlx {
+namespace {
+
+void show_report_lines(Console& console) {
+  console.text(" QLX_MORV report:");
+  console.line_end();
+  console.text(" If you already have a SPEEDATA.TXT, I'll add the speeds to that file.");
+  console.line_end();
+  console.text(" If you don't have this file, I'll create a new one.");
+  console.line_end();
+}
+
+}  // namespace
+
+void collect_speeds(RunContext& run, const Configuration& config) {
+  show_report_lines(run.console);
+  OutFile speeds(run);
+  speeds.open_append(kTemporarySpeedFile);
+  for (const std::string& slot : config.log_file) {
+    if (!is_switched_off(slot)) scan_log(run, slot, speeds);
+  }
+  filter_speeds(run, speeds);
 }
 
 }  // namespace qlx

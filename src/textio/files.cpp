@@ -17,8 +17,10 @@ constexpr long kFileWidth = 255;
 void InFile::open(const std::string& name) {
   close();
   name_ = name;
+  failed_ = false;
   source_ = run_.files.open_read(name);
   if (source_ == nullptr) {
+    failed_ = true;
     run_.traps.fail("open " + name + " for reading");
     return;
   }
@@ -31,16 +33,19 @@ void InFile::close() {
 }
 
 bool InFile::fail_at_end(const std::string& step) {
+  failed_ = true;
   run_.traps.fail(step);
   return true;
 }
 
 bool InFile::ready_to_read() {
   if (reader_ == nullptr) {
+    failed_ = true;
     run_.traps.fail("read from a file that is not open");
     return false;
   }
   if (at_end()) {
+    failed_ = true;
     run_.traps.fail("read past the end of " + name_);
     return false;
   }
@@ -53,6 +58,7 @@ std::string_view InFile::read_any_item() {
   reader_->read_item(item_);
   if (reader_->take_failure()) {
     item_.clear();
+    failed_ = true;
     run_.traps.fail("read " + name_);
   }
   return item_;
@@ -63,10 +69,22 @@ float InFile::read_number() {
   if (!ready_to_read()) return 0.0f;
   reader_->read_number_item(item);
   if (reader_->take_failure()) {
+    failed_ = true;
     run_.traps.fail("read " + name_);
     return 0.0f;
   }
   return to_single(leading_value(item));
+}
+
+bool InFile::read_item_pieces(const ItemPieces& piece) {
+  if (!ready_to_read()) return false;
+  reader_->read_item_pieces(piece);
+  if (reader_->take_failure()) {
+    failed_ = true;
+    run_.traps.fail("read " + name_);
+    return false;
+  }
+  return true;
 }
 
 OutFile::~OutFile() {

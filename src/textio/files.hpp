@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,8 +54,27 @@ class InFile {
     }
   }
 
+  // The next item handed to `piece` in pieces (see ItemReader::read_item_pieces), so that
+  // an item of any length is read without being held whole. False when the step failed:
+  // the trap has had it, and the pieces handed over count for nothing.
+  bool read_item_pieces(const ItemPieces& piece);
+  // As visit_items, but every item that is not plain is read with read_item_pieces: its
+  // pieces go to `piece`, and then `done` learns whether it was read. No item is gathered.
+  template <typename Visit, typename Piece, typename Done>
+  void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
+    const ItemPieces pieces = std::ref(piece);
+    for (;;) {
+      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      if (at_end()) return;
+      done(read_item_pieces(pieces));
+    }
+  }
+
   // The next item read as a number: its leading value stored in 32 bits.
   float read_number();
+
+  // True when a step on this file failed since it was last opened (the open included).
+  bool had_failure() const { return failed_; }
 
  private:
   std::string_view read_any_item();
@@ -66,6 +86,7 @@ class InFile {
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<ItemReader> reader_;
   std::string item_;  // an item that read_item had to put together
+  bool failed_ = false;
 };
 
 // A file open for writing or appending, or a handle that is not open. Output is kept in a

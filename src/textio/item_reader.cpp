@@ -140,6 +140,92 @@ ItemEnd ItemReader::read_quoted(std::string& item) {
   return ItemEnd::other;
 }
 
+ItemEnd ItemReader::read_item_pieces(const ItemPieces& piece) {
+  stops_ahead_ = 0;
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  if (buffer_[position_] == '"') return read_quoted_pieces(piece);
+  return read_unquoted_pieces(piece);
+}
+
+// The rules of read_unquoted, applied on the way: tabs at the start are dropped as they come,
+// and blanks are held back (only counted) until a character behind them shows that they
+// are not the blanks at the end of the item.
+ItemEnd ItemReader::read_unquoted_pieces(const ItemPieces& piece) {
+  static constexpr std::string_view kBlanks =
+      "                                                                ";
+  bool handed_over = false;  // a piece has been handed over
+  bool at_start = true;      // nothing but tabs (and NUL bytes) so far
+  std::size_t held_blanks = 0;
+  for (;;) {
+    const char* const data = buffer_.data();
+    const auto at = static_cast<std::size_t>(
+        item_scan::find_item_stop(data + position_, data + end_, false) - data);
+    std::string_view segment(data + position_, at - position_);
+    position_ = at;
+    const char stop = at == end_ ? '\0' : data[position_++];
+    const bool ends = at != end_ && stop != '\0';
+    if (at_start) {
+      while (!segment.empty() && segment.front() == '\t') segment.remove_prefix(1);
+      at_start = segment.empty();
+    }
+    const std::size_t last = segment.find_last_not_of(' ');
+    if (last != std::string_view::npos) {
+      const std::string_view body = segment.substr(0, last + 1);
+      const bool whole = !handed_over && held_blanks == 0 && ends;
+      for (; held_blanks > 0; held_blanks -= std::min(held_blanks, kBlanks.size())) {
+        piece(kBlanks.substr(0, std::min(held_blanks, kBlanks.size())), false);
+      }
+      piece(body, whole);
+      handed_over = true;
+      segment.remove_prefix(body.size());
+    }
+    held_blanks += segment.size();
+    if (at == end_) {
+      if (refill()) continue;
+      return ItemEnd::end_of_text;
+    }
+    if (stop == '\0') continue;
+    if (stop == ',') return ItemEnd::comma;
+    consume_line_end(stop);
+    return ItemEnd::line_end;
+  }
+}
+
+ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
+  ++position_;  // the opening quote
+  bool handed_over = false;
+  for (;;) {
+    const char* const data = buffer_.data();
+    std::size_t at = position_;
+    while (at < end_ && data[at] != '"' && data[at] != '\0') ++at;
+    const std::string_view segment(data + position_, at - position_);
+    position_ = at;
+    const bool closed = at != end_ && data[at] == '"';
+    if (!segment.empty()) {
+      piece(segment, !handed_over && closed);
+      handed_over = true;
+    }
+    if (at == end_) {
+      if (refill()) continue;
+      return ItemEnd::end_of_text;
+    }
+    ++position_;
+    if (closed) break;
+  }
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  const char next = buffer_[position_];
+  if (next == ',') {
+    ++position_;
+    return ItemEnd::comma;
+  }
+  if (next == '\r' || next == '\n') {
+    ++position_;
+    consume_line_end(next);
+    return ItemEnd::line_end;
+  }
+  return ItemEnd::other;
+}
+
 std::optional<std::string> single_item(std::string_view line) {
   TextSource source(line);
   ItemReader reader(source, 256);

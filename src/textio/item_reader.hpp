@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class TextSource final : public ByteSource {
   std::string_view text_;
 };
 
+// Receives an item piece by piece (see ItemReader::read_item_pieces): `whole` is true
+// when the piece is the whole item, handed over alone.
+using ItemPieces = std::function<void(std::string_view piece, bool whole)>;
 
 // What ended an item.
 enum class ItemEnd {
@@ -53,6 +57,12 @@ class ItemReader {
   // and blanks at its end; NUL bytes are dropped. Meant for when at_end() is false; a
   // last line of blanks gives an empty item.
   ItemEnd read_item(std::string& item);
+
+  // The next item as read_item gives it, but handed to `piece` in pieces instead of being
+  // gathered: their concatenation is the item. So an item of any length is read without
+  // being held. Each piece is valid during the call only. An item that lies in the buffer
+  // comes as one whole piece; an empty item gives no piece.
+  ItemEnd read_item_pieces(const ItemPieces& piece);
 
   // The common case of read_item, done in place: an unquoted item with nothing to trim or
   // drop that ends at a comma or line end found ahead in the buffer. The view stays valid until
@@ -143,6 +153,8 @@ class ItemReader {
   void consume_line_end(char first);
   ItemEnd read_unquoted(std::string& item, bool number);
   ItemEnd read_quoted(std::string& item);
+  ItemEnd read_unquoted_pieces(const ItemPieces& piece);
+  ItemEnd read_quoted_pieces(const ItemPieces& piece);
 
   ByteSource& source_;
   std::vector<char> buffer_;

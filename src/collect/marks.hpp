@@ -1,0 +1,55 @@
+// The progress marks of GET: one character per logon or value, running on along the
+// console line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "textio/console.hpp"
+
+namespace qlx {
+
+// Writes marks to the console. While nothing else can write to the console in between
+// (`in_runs`), they go in runs of as many as fit on the rest of the line, which the console
+// shows exactly as marks written one by one; else each goes at once.
+class Marks {
+ public:
+  Marks(Console& console, bool in_runs) : console_(console), in_runs_(in_runs) { start_run(); }
+  ~Marks() { flush(); }
+  Marks(const Marks&) = delete;
+  Marks& operator=(const Marks&) = delete;
+
+  void add(char mark) {
+    if (!in_runs_) {
+      console_.text(std::string_view(&mark, 1));
+      return;
+    }
+    run_[size_++] = mark;
+    if (size_ == room_) flush();
+  }
+
+  // Writes the marks of the run so far.
+  void flush() {
+    if (size_ == 0) return;
+    console_.text(std::string_view(run_.data(), size_));
+    size_ = 0;
+    start_run();
+  }
+
+ private:
+  void start_run() {
+    // Right after column 80 the next mark begins a new line.
+    const int column = console_.column();
+    room_ = column > Console::kWidth ? Console::kWidth
+                                     : static_cast<std::size_t>(Console::kWidth + 1 - column);
+  }
+
+  Console& console_;
+  const bool in_runs_;
+  std::array<char, Console::kWidth> run_{};
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
+};
+
+}  // namespace qlx
