@@ -29,11 +29,12 @@ echo
 
 bulletin="$drive/BOARD/BULL3.GR"
 if [ -f "$bulletin" ]; then
-  echo "== The colour bulletin $bulletin, as a caller's terminal shows it:"
+  echo "== The colour bulletin $bulletin, as a caller's terminal shows it"
+  echo "   (without its clear-screen sequence, so that the lines above stay):"
   if locale charmap 2>/dev/null | grep -qi 'utf-8'; then
-    iconv -f CP437 -t UTF-8 "$bulletin" | tr -d '\r'
+    iconv -f CP437 -t UTF-8 "$bulletin" | tr -d '\r' | sed '1s/^\x1b\[2J//'
   else
-    tr -d '\r' < "$bulletin"
+    tr -d '\r' < "$bulletin" | sed '1s/^\x1b\[2J//'
   fi
   echo
 fi
