@@ -64,10 +64,9 @@ struct ItemCounts {
   bool failed = false;  // a step failed (the file not open included); the counts stop there
 };
 
-// Counts the items of `file` up to its end, and in `keys` those that equal each key.
-// `current_text` is the run's text in hand, which a failing step empties under the skip
-// trap; it holds the same text again afterwards.
-ItemCounts count_items(InFile& file, SpeedKeys& keys, std::string& current_text);
+// Counts the items of `file` up to its end, and in `keys` those that equal each key. A
+// failing step goes to the trap in force, and the counts stop there.
+ItemCounts count_items(InFile& file, SpeedKeys& keys);
 
 // A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to
 // the power 24, where adding 1 no longer changes it.

@@ -12,20 +12,15 @@ constexpr float kExactCounts = 16777216.0f;  // 2 to the power 24
 
 }  // namespace
 
-ItemCounts count_items(InFile& file, SpeedKeys& keys, std::string& current_text) {
-  // While the pass runs, the text in hand is the file's name: a failing step empties it
-  // (skip trap), which tells that the pass failed. The item that a failing read hands on
-  // is no item of the file and is not counted.
-  const std::string in_hand = current_text;
-  current_text = kSpeedDataFile;
+ItemCounts count_items(InFile& file, SpeedKeys& keys) {
+  // The item that a failing read hands on is no item of the file and is not counted.
   ItemCounts counts;
   SpeedKeys::Counter count(keys);
   file.visit_items([&](std::string_view item) {
-    if (!current_text.empty()) count(item);
+    if (!file.had_failure()) count(item);
   });
   counts.items = keys.seen();
-  counts.failed = current_text.empty();
-  current_text = in_hand;
+  counts.failed = file.had_failure();
   return counts;
 }
 
@@ -94,7 +89,7 @@ void BulletinCommand::count_active_classes() {
   }
 
   const bool was_open = speed_data_.is_open();
-  const ItemCounts counted = count_items(speed_data_, keys, tally_.class_key);
+  const ItemCounts counted = count_items(speed_data_, keys);
   speed_data_.close();
   counts_.failed = counted.failed;
   if (was_open && counted.failed) speed_data_unreadable_ = true;

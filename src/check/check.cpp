@@ -156,24 +156,20 @@ void show_result(RunContext& run) {
 bool number_items(RunContext& run, InFile& copy) {
   OutFile scratch(run);
   scratch.open_write(kScratchFile);
-  // Under the skip trap a failing step empties current_text and the run goes on; a failed
-  // read shows only that way.
-  run.current_text = kCopyFile;
   LinePrefixes prefixes;
   std::string line;
   while (!scratch.had_failure() && !copy.at_end()) {
     const std::string_view item = copy.read_item_view();
-    if (run.current_text.empty()) break;
+    if (copy.had_failure()) break;
     line.assign(prefixes.next());
     line += item;
     line += "\r\n";
     scratch.text(line);
   }
+  const bool whole = !scratch.had_failure() && !copy.had_failure();
   copy.close();
   scratch.close();
-  const bool whole = !scratch.had_failure() && !run.current_text.empty();
-  run.current_text.clear();
-  return whole;
+  return whole && !scratch.had_failure();
 }
 
 void check_speed_data(RunContext& run) {

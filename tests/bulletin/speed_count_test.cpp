@@ -95,7 +95,7 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   InFile file(t.run);
   file.open(dir / "SPEEDATA.TXT");
   t.run.current_text = "in hand";
-  const ItemCounts counts = count_items(file, keys, t.run.current_text);
+  const ItemCounts counts = count_items(file, keys);
   EXPECT_FALSE(counts.failed);
   EXPECT_EQ(t.run.current_text, "in hand");
 
@@ -123,10 +123,10 @@ TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
   InFile file(t.run);
   file.open("no such file");
   t.run.current_text = "2400";
-  const ItemCounts counts = count_items(file, keys, t.run.current_text);
+  const ItemCounts counts = count_items(file, keys);
   EXPECT_TRUE(counts.failed);
   EXPECT_EQ(counts.items, 0u);
-  EXPECT_EQ(t.run.current_text, "2400");
+  EXPECT_EQ(t.run.current_text, "");  // the skip trap empties it
 }
 
 // A read that fails part way ends the pass: what was read before stays counted, and the
@@ -145,7 +145,7 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
     keys.add("");
     InFile file(t.run);
     file.open(dir / "SPEEDATA.TXT");
-    const ItemCounts counts = count_items(file, keys, t.run.current_text);
+    const ItemCounts counts = count_items(file, keys);
     EXPECT_TRUE(counts.failed) << failing;
     EXPECT_EQ(keys.counted(0), counts.items) << failing;
     EXPECT_EQ(keys.counted(1), 0u) << failing;
