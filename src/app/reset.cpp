@@ -19,10 +19,8 @@ void reset_speed_data(RunContext& run) {
   say(console, " Warning: This will delete your SPEEDATA.TXT ");
   console.set_colour(15, 0);
   console.line_end();
-  say(console,
-      " Are you absolutely sure that this is your intension, since theres no way back???");
-  say(console,
-      " If so, type YES in capital letters. All other responses will cancel the request!");
+  say(console, " Are you absolutely sure that this is your intension, since theres no way back???");
+  say(console, " If so, type YES in capital letters. All other responses will cancel the request!");
   console.beep();
   console.beep();
   console.line_end();

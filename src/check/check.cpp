@@ -45,8 +45,8 @@ void internal_error_trap(RunContext& run) {
 
 // The numbered copy could not be made: the copy is kept as it was.
 [[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason) {
-  run.traps.install_stop({reason, " Your SPEEDATA.CHK has been left as it was.",
-                          " Program halted....."});
+  run.traps.install_stop(
+      {reason, " Your SPEEDATA.CHK has been left as it was.", " Program halted....."});
   run.traps.fail("number SPEEDATA.CHK");
   throw ProgramEnd{};
 }
@@ -98,7 +98,9 @@ bool ask_line_numbers(RunContext& run) {
 
 // "DEL SPEEDATA.CHK" and the rename of SPEEDATA.TMP to SPEEDATA.CHK, in one step that
 // leaves either the old copy or the new one. False when the old one stays.
-bool replace_copy(RunContext& run) { return run.files.rename(kScratchFile, kCopyFile); }
+bool replace_copy(RunContext& run) {
+  return run.files.rename(kScratchFile, kCopyFile);
+}
 
 void show_removal(RunContext& run, const std::string& key) {
   Console& console = run.console;

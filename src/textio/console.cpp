@@ -41,7 +41,9 @@ void Console::text(std::string_view item) {
   put(item);
 }
 
-void Console::number(float value) { text(number_text(value) + " "); }
+void Console::number(float value) {
+  text(number_text(value) + " ");
+}
 
 void Console::line_end() {
   sink_.line_break();
@@ -78,8 +80,12 @@ void Console::clear_screen() {
   column_ = 1;
 }
 
-void Console::beep() { sink_.bell(); }
+void Console::beep() {
+  sink_.bell();
+}
 
-void Console::echo(std::string_view typed) { put(typed); }
+void Console::echo(std::string_view typed) {
+  put(typed);
+}
 
 }  // namespace qlx

@@ -77,9 +77,8 @@ class StdioSink final : public ByteSink {
     if (start_.cut_tail.empty()) return true;
     std::FILE* file = std::fopen(name_.c_str(), "ab");
     if (file == nullptr) return false;
-    const bool written =
-        std::fwrite(start_.cut_tail.data(), 1, start_.cut_tail.size(), file) ==
-        start_.cut_tail.size();
+    const bool written = std::fwrite(start_.cut_tail.data(), 1, start_.cut_tail.size(), file) ==
+                         start_.cut_tail.size();
     return std::fclose(file) == 0 && written;
   }
 

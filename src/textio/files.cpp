@@ -154,13 +154,17 @@ void OutFile::line_end() {
   if (buffer_.size() >= kOutputBuffer) write_out();
 }
 
-void OutFile::number(float value) { text(number_text(value) + " "); }
+void OutFile::number(float value) {
+  text(number_text(value) + " ");
+}
 
 void OutFile::blanks(std::int64_t count) {
   if (count > 0) text(std::string(static_cast<std::size_t>(count), ' '));
 }
 
-void OutFile::zone() { blanks(layout::zone_blanks(column_)); }
+void OutFile::zone() {
+  blanks(layout::zone_blanks(column_));
+}
 
 void OutFile::tab_to(long column) {
   const layout::TabStep step = layout::tab_step(column_, column, kFileWidth);

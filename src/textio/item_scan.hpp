@@ -137,8 +137,7 @@ inline PlainStops plain_stops(const char* at, bool trims) {
   }
   // Where the bits above cannot tell: LF CR LF, whose CR is the second byte of a line end
   // and so leaves the last LF alone.
-  const std::uint64_t unclear =
-      (b.carriage_return & (b.line_feed << 1) & (b.line_feed >> 1)) >> 1;
+  const std::uint64_t unclear = (b.carriage_return & (b.line_feed << 1) & (b.line_feed >> 1)) >> 1;
   // Items that begin with a blank, tab or quote, or end with a blank, need the full rules;
   // only the items before the first such place are plain.
   const std::uint64_t starts = ((stops | seconds) << 1) | 1;

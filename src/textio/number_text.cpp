@@ -134,9 +134,13 @@ float finite(float value) {
   return value;
 }
 
-bool ignored_in_number(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool ignored_in_number(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -300,8 +304,12 @@ double round_half_even(double value) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-double truncate_whole(double value) { return std::trunc(value); }
+double truncate_whole(double value) {
+  return std::trunc(value);
+}
 
-double floor_whole(double value) { return std::floor(value); }
+double floor_whole(double value) {
+  return std::floor(value);
+}
 
 }  // namespace qlx

@@ -13,11 +13,17 @@
 
 namespace qlx::platform {
 
-void prepare_process() { std::signal(SIGPIPE, SIG_IGN); }
+void prepare_process() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
-bool output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool output_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
 
-bool input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool input_is_terminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
 
 bool terminal_uses_utf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
@@ -33,9 +39,13 @@ std::string drive_root() {
   return "/";
 }
 
-bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool make_directory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
 
-bool change_directory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+bool change_directory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0;
+}
 
 bool sync_file(std::FILE* file) {
   return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;

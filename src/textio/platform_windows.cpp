@@ -19,11 +19,17 @@ void prepare_process() {
   }
 }
 
-bool output_is_terminal() { return ::_isatty(::_fileno(stdout)) != 0; }
+bool output_is_terminal() {
+  return ::_isatty(::_fileno(stdout)) != 0;
+}
 
-bool input_is_terminal() { return ::_isatty(::_fileno(stdin)) != 0; }
+bool input_is_terminal() {
+  return ::_isatty(::_fileno(stdin)) != 0;
+}
 
-bool terminal_uses_utf8() { return ::SetConsoleOutputCP(CP_UTF8) != 0; }
+bool terminal_uses_utf8() {
+  return ::SetConsoleOutputCP(CP_UTF8) != 0;
+}
 
 std::string drive_root() {
   const char* drive = std::getenv("QLX_DRIVE");

@@ -17,7 +17,9 @@ inline bool contains(std::string_view text, std::string_view part) {
 }
 
 // A log slot or a speed key switched off by the operator: its first character is "-".
-inline bool is_switched_off(std::string_view item) { return !item.empty() && item.front() == '-'; }
+inline bool is_switched_off(std::string_view item) {
+  return !item.empty() && item.front() == '-';
+}
 
 // The command line from its first non-blank character to its end, letters in capitals.
 // Blanks at its end stay, so "GET " is not the command word "GET".

@@ -19,7 +19,9 @@ const std::string kConfigTrap =
 
 const std::string kSyntaxScreen =
     "\n"
-    "Syntax: QLX_MORV <parameter>" + std::string(37, ' ') + " QLX_MORV 2.10 \n"
+    "Syntax: QLX_MORV <parameter>" +
+    std::string(37, ' ') +
+    " QLX_MORV 2.10 \n"
     "\n"
     "BLT - This will update your bulletin with new speeds.   \n"
     "GET - This will get speeds from the selected logs.      \n"
@@ -55,9 +57,9 @@ TEST(CommandWord, FormsThatRunACommandAndFormsThatShowTheSyntaxScreen) {
     bool reset;  // runs RST, else shows the syntax screen
   };
   const Row rows[] = {
-      {{"RST"}, true},       {{"rst"}, true},         {{"Rst"}, true},     {{"  rst"}, true},
-      {{"", "rst"}, true},   {{"RST "}, false},       {{"RSTX"}, false},   {{"RST", "X"}, false},
-      {{}, false},           {{""}, false},           {{"R ST"}, false},
+      {{"RST"}, true},     {{"rst"}, true},   {{"Rst"}, true},   {{"  rst"}, true},
+      {{"", "rst"}, true}, {{"RST "}, false}, {{"RSTX"}, false}, {{"RST", "X"}, false},
+      {{}, false},         {{""}, false},     {{"R ST"}, false},
   };
   const ScratchDrive drive;
   drive.configure(board_lines());
@@ -82,8 +84,8 @@ TEST(CommandWord, GetAndBltInAnyCaseDoNotShowTheSyntaxScreen) {
 
 TEST(StartUp, WithoutConfigurationEveryCommandButChkStops) {
   const ScratchDrive drive;
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"GET"}, {"BLT"},
-                                                                      {"RST"}, {"X"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{}, {"GET"}, {"BLT"}, {"RST"}, {"X"}}) {
     const auto result = drive.run(arguments);
     EXPECT_EQ(result.output, kConfigTrap) << ::testing::PrintToString(arguments);
     EXPECT_EQ(result.status, 0);
@@ -179,10 +181,10 @@ TEST(Reset, SpeedDataThatCannotBeDeletedIsKeptAndSaidSo) {
   // A directory of that name stands for a file the system will not delete.
   std::filesystem::create_directories(drive.work() / "SPEEDATA.TXT" / "held");
   const auto result = drive.run({"RST"}, "YES\n");
-  EXPECT_EQ(result.output,
-            kResetQuestion + "Do you wish to continue ? YES\n\n"
-                             " I could not delete the SPEEDATA.TXT file. All speeds have been "
-                             "kept.\n");
+  EXPECT_EQ(result.output, kResetQuestion +
+                               "Do you wish to continue ? YES\n\n"
+                               " I could not delete the SPEEDATA.TXT file. All speeds have been "
+                               "kept.\n");
   EXPECT_TRUE(drive.has("SPEEDATA.TXT/held"));
   EXPECT_EQ(result.status, 0);
 }

@@ -24,7 +24,9 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-std::string binary_path() { return QLX_BINARY; }
+std::string binary_path() {
+  return QLX_BINARY;
+}
 
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
   const ScratchDirectory io;

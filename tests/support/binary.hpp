@@ -8,10 +8,10 @@
 namespace qlx::test {
 
 struct BinaryOptions {
-  std::string drive;                 // QLX_DRIVE; empty leaves it unset
-  std::string directory = ".";       // where the program is started
-  std::string input;                 // standard input
-  std::vector<std::string> env;      // further NAME=value settings
+  std::string drive;             // QLX_DRIVE; empty leaves it unset
+  std::string directory = ".";   // where the program is started
+  std::string input;             // standard input
+  std::vector<std::string> env;  // further NAME=value settings
   std::string time = "2026-12-22 10:30:00";
 };
 

@@ -4,9 +4,19 @@ namespace qlx::test {
 
 std::vector<std::string> board_lines() {
   std::vector<std::string> lines = {
-      "01.01.1997", "Night Harbour", "1", "BULL3", "1;33;44m", "44m",
-      "CALLS1.LOG", "CALLS2.LOG", "-", "-", "-", "-", "-", "-", "-",
-      "local", "1;37", "2400", "0;36", "9600", "1;36", "14400", "1;32", "28800", "1;35",
+      "01.01.1997", "Night Harbour",
+      "1",          "BULL3",
+      "1;33;44m",   "44m",
+      "CALLS1.LOG", "CALLS2.LOG",
+      "-",          "-",
+      "-",          "-",
+      "-",          "-",
+      "-",          "local",
+      "1;37",       "2400",
+      "0;36",       "9600",
+      "1;36",       "14400",
+      "1;32",       "28800",
+      "1;35",
   };
   while (lines.size() < 45) {
     lines.push_back("-");

@@ -4,7 +4,9 @@
 
 namespace qlx::test {
 
-ScratchDrive::ScratchDrive() { std::filesystem::create_directory(work()); }
+ScratchDrive::ScratchDrive() {
+  std::filesystem::create_directory(work());
+}
 
 void ScratchDrive::put(const std::string& name, const std::string& bytes) const {
   write_file(work() / name, bytes);

@@ -18,6 +18,8 @@ struct LayoutCase {
   std::string screen;  // lines joined by "\n"
 };
 
+// One case to a few lines reads best here.
+// clang-format off
 std::string x(std::size_t count) { return std::string(count, 'x'); }
 std::string b(std::size_t count) { return std::string(count, ' '); }
 
@@ -86,6 +88,8 @@ const LayoutCase kLayoutCases[] = {
      [](Console& c) { c.spaces(0); c.spaces(-4); c.text("|"); },
      "|"},
 };
+
+// clang-format on
 
 class ConsoleLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -180,7 +180,10 @@ const AppendCase kAppendCases[] = {
     {"mark_at_end", "2400\r\n\x1a", "2400\r\nnew\r\n"},
     {"text_behind_mark_is_cut", "2400\r\n\x1aold\x1a", "2400\r\nnew\r\n"},
     {"mark_before_the_window_is_kept", "a\x1a" + kOld, "a\x1a" + kOld + "new\r\n"},
-    {"first_mark_in_the_window", kOld + "\x1a" "b\x1a", kOld + "new\r\n"},
+    {"first_mark_in_the_window",
+     kOld + "\x1a"
+            "b\x1a",
+     kOld + "new\r\n"},
     {"last_line_without_line_end", "2400", "2400new\r\n"},
 };
 

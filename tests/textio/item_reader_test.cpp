@@ -56,8 +56,8 @@ class ItemReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
   const ReaderCase& c = GetParam();
-  for (const std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                   std::size_t{7}, std::size_t{1} << 18}) {
+  for (const std::size_t buffer :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 18}) {
     EXPECT_EQ(items_of(c.text, buffer), c.items) << "buffer of " << buffer;
   }
   // Behind enough ordinary lines the in-place scan meets the case in its blocks.
@@ -76,8 +76,14 @@ const ReaderCase kReaderCases[] = {
     {"empty_line_inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
     {"empty_file", "", {}},
     {"only_a_mark", "\x1a", {}},
-    {"mark_ends_the_text", "a\r\nb\r\n\x1a" "c\r\n", {"a", "b"}},
-    {"mark_inside_a_line", "ab\x1a" "cd\r\n", {"ab"}},
+    {"mark_ends_the_text",
+     "a\r\nb\r\n\x1a"
+     "c\r\n",
+     {"a", "b"}},
+    {"mark_inside_a_line",
+     "ab\x1a"
+     "cd\r\n",
+     {"ab"}},
     {"comma_separates", "a, b\r\n", {"a", "b"}},
     {"comma_at_end_of_file", "a,", {"a"}},
     {"comma_alone", ",\r\n", {"", ""}},
@@ -177,11 +183,11 @@ TEST(SingleItem, AcceptsOneItemAndRefusesMore) {
     std::string item;
   };
   const Answer answers[] = {
-      {"YES", true, "YES"},         {"  YES  ", true, "YES"},     {"\"YES\"", true, "YES"},
-      {" \"YES\"  ", true, "YES"},  {"", true, ""},               {"   ", true, ""},
-      {"yes", true, "yes"},         {"YES.", true, "YES."},       {"\t y", true, " y"},
-      {"\"YES", true, "YES"},       {"YES,", false, ""},          {"YES, NO", false, ""},
-      {"\"YES\",", false, ""},      {"\"YES\" x", false, ""},     {",", false, ""},
+      {"YES", true, "YES"},        {"  YES  ", true, "YES"}, {"\"YES\"", true, "YES"},
+      {" \"YES\"  ", true, "YES"}, {"", true, ""},           {"   ", true, ""},
+      {"yes", true, "yes"},        {"YES.", true, "YES."},   {"\t y", true, " y"},
+      {"\"YES", true, "YES"},      {"YES,", false, ""},      {"YES, NO", false, ""},
+      {"\"YES\",", false, ""},     {"\"YES\" x", false, ""}, {",", false, ""},
   };
   for (const Answer& a : answers) {
     const auto item = single_item(a.typed);

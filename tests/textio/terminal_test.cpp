@@ -33,14 +33,12 @@ std::string sent(TerminalOptions options) {
 }
 
 TEST(StreamSink, TerminalGetsColoursScreenControlAndUtf8) {
-  EXPECT_EQ(sent({true, true, true}),
-            "a\x1b[97;41m\xe2\x96\x88\a\n\x1b[37;44m\x1b[2J\x1b[H" + std::string(80, 'x') +
-                "\ny\x1b[0m");
+  EXPECT_EQ(sent({true, true, true}), "a\x1b[97;41m\xe2\x96\x88\a\n\x1b[37;44m\x1b[2J\x1b[H" +
+                                          std::string(80, 'x') + "\ny\x1b[0m");
 }
 
 TEST(StreamSink, TerminalWithoutColourKeepsScreenControl) {
-  EXPECT_EQ(sent({true, false, false}),
-            "a\xdb\a\n\x1b[2J\x1b[H" + std::string(80, 'x') + "\ny");
+  EXPECT_EQ(sent({true, false, false}), "a\xdb\a\n\x1b[2J\x1b[H" + std::string(80, 'x') + "\ny");
 }
 
 TEST(StreamSink, PipeGetsPlainLines) {
