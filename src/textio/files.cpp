@@ -139,6 +139,7 @@ void OutFile::text(std::string_view item) {
     return;
   }
   buffer_ += item;
+  const bool line_ended = !item.empty() && item.back() == '\n';
   const std::size_t carriage_return = item.rfind('\r');
   if (carriage_return != std::string_view::npos) {
     column_ = 1;
@@ -146,12 +147,11 @@ void OutFile::text(std::string_view item) {
   }
   column_ += std::count_if(item.begin(), item.end(),
                            [](char c) { return static_cast<unsigned char>(c) >= 32; });
-  if (buffer_.size() >= kLongestHeldLine) write_out();
-}
-
-void OutFile::line_end() {
-  text("\r\n");
-  if (buffer_.size() >= kOutputBuffer) write_out();
+  // Written out where a line ends, once there is enough; a line longer than can be held is
+  // written out in parts.
+  if ((line_ended && buffer_.size() >= kOutputBuffer) || buffer_.size() >= kLongestHeldLine) {
+    write_out();
+  }
 }
 
 void OutFile::number(float value) {

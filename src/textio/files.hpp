@@ -111,7 +111,7 @@ class OutFile {
   // Output items: a text as it is, a number as its number_text and one blank.
   void text(std::string_view item);
   void number(float value);
-  void line_end();
+  void line_end() { text("\r\n"); }
   void zone();
   void tab_to(long column);
   void spaces(long count);
