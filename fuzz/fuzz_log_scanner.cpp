@@ -14,8 +14,12 @@
 
 namespace {
 
-bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool same(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Feeds `text` to `sink` in pieces whose sizes come from `sizes`.
 template <typename Sink>

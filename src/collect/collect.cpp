@@ -1,5 +1,6 @@
 #include "collect/collect.hpp"
 
+#include "collect/unfinished_run.hpp"
 #include "textio/text.hpp"
 
 namespace qlx {
@@ -18,6 +19,7 @@ void show_report_lines(Console& console) {
 
 void collect_speeds(RunContext& run, const Configuration& config) {
   show_report_lines(run.console);
+  repair_unfinished_run(run);
   OutFile speeds(run);
   speeds.open_append(kTemporarySpeedFile);
   for (const std::string& slot : config.log_file) {

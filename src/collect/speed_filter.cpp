@@ -3,6 +3,7 @@
 
 #include "collect/collect.hpp"
 #include "collect/marks.hpp"
+#include "collect/unfinished_run.hpp"
 
 namespace qlx {
 namespace {
@@ -19,6 +20,8 @@ constexpr const char* kKeptForNextRun =
     " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
 constexpr const char* kDeleteByHand =
     " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
+constexpr const char* kDeleteRecordByHand =
+    " TMPSPEED.MOV could not be deleted; delete it before the next GET.";
 
 // How far the speed values got.
 struct FilterOutcome {
@@ -81,6 +84,28 @@ bool discard_temporary_file(FileSystem& files, RemoveResult* removed = nullptr) 
   return emptied != nullptr && emptied->close();
 }
 
+// Gives SPEEDATA.TXT back what it held before the move; the move record goes when that
+// is done, and stays for the next run to use otherwise.
+bool undo_move(RunContext& run, OutFile& speed_data) {
+  const bool undone = !speed_data.is_open() || speed_data.undo_append();
+  if (undone) end_move(run.files);
+  return undone;
+}
+
+// Records the lengths of both files before anything is added (see unfinished_run.hpp). A
+// failure goes to the trap in force; under the skip trap the move is then not made.
+bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values) {
+  if (!speed_data.is_open() || !values.is_open()) return false;
+  const auto speed_data_size = run.files.size(kSpeedDataFile);
+  const auto temporary_size = run.files.size(kTemporarySpeedFile);
+  if (speed_data_size && temporary_size &&
+      begin_move(run.files, *speed_data_size, *temporary_size)) {
+    return true;
+  }
+  run.traps.fail("record the move in TMPSPEED.MOV");
+  return false;
+}
+
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
 // when not every value got there, gives SPEEDATA.TXT back what it held.
 void move_values(RunContext& run, FilterOutcome& outcome) {
@@ -88,7 +113,9 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
   values.open(kTemporarySpeedFile);
   OutFile speed_data(run);
   speed_data.open_append(kSpeedDataFile);
+  bool recorded = false;
   try {
+    recorded = record_move(run, speed_data, values);
     ValueFilter filter(run, speed_data);
     ValuePieces pieces;
     values.visit_items([&](std::string_view value) { filter.take(value); },
@@ -101,18 +128,18 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
     filter.flush_marks();
     const bool all_read = values.is_open() && !values.had_failure();
     values.close();
-    outcome.all_moved = all_read && speed_data.is_open() && !speed_data.had_failure();
+    outcome.all_moved = recorded && all_read && speed_data.is_open() && !speed_data.had_failure();
     if (outcome.all_moved) {
       speed_data.sync();
       outcome.all_moved = !speed_data.had_failure();
     }
   } catch (const ProgramEnd&) {
     // A stop trap ends the program: no part of this run's values stays in SPEEDATA.TXT.
-    if (speed_data.is_open()) speed_data.undo_append();
+    undo_move(run, speed_data);
     throw;
   }
   if (!outcome.all_moved) {
-    outcome.restored = !speed_data.is_open() || speed_data.undo_append();
+    outcome.restored = undo_move(run, speed_data);
     return;
   }
   // The values are on the disk; a failing close cannot take them back. Should a stop trap
@@ -120,7 +147,7 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
   try {
     speed_data.close();
   } catch (const ProgramEnd&) {
-    discard_temporary_file(run.files);
+    if (discard_temporary_file(run.files)) end_move(run.files);
     throw;
   }
 }
@@ -143,13 +170,16 @@ void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
   }
 }
 
-void delete_temporary_file(RunContext& run) {
+// True when TMPSPEED.DAT no longer holds the values.
+bool delete_temporary_file(RunContext& run) {
   RemoveResult removed = RemoveResult::removed;
-  if (!discard_temporary_file(run.files, &removed)) {
+  const bool discarded = discard_temporary_file(run.files, &removed);
+  if (!discarded) {
     run.console.text(kDeleteByHand);
     run.console.line_end();
   }
   if (removed != RemoveResult::removed) run.traps.fail("delete TMPSPEED.DAT");
+  return discarded;
 }
 
 }  // namespace
@@ -170,7 +200,10 @@ void filter_speeds(RunContext& run, OutFile& speeds) {
 
   move_values(run, outcome);
   show_closing_lines(run, outcome);
-  if (outcome.all_moved) delete_temporary_file(run);
+  if (outcome.all_moved && delete_temporary_file(run) && !end_move(run.files)) {
+    console.text(kDeleteRecordByHand);
+    console.line_end();
+  }
 }
 
 }  // namespace qlx

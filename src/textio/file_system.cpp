@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kEndOfFileMark = 26;
-constexpr std::uintmax_t kMarkWindow = 128;
+constexpr std::size_t kMarkWindow = 128;
 
 class StdioSource final : public ByteSource {
  public:
@@ -94,6 +94,18 @@ std::unique_ptr<ByteSink> make_sink(std::FILE* file, std::string name, AppendSta
   return std::make_unique<StdioSink>(file, std::move(name), std::move(start));
 }
 
+// The last `count` bytes of a regular file of `size` bytes.
+std::optional<std::string> read_tail(const std::string& name, std::uintmax_t size,
+                                     std::size_t count) {
+  const std::uintmax_t window = std::min<std::uintmax_t>(size, count);
+  std::string tail(static_cast<std::size_t>(window), '\0');
+  std::ifstream file(name, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(size - window));
+  file.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  if (!file) return std::nullopt;
+  return tail;
+}
+
 // Finds the first end-of-file mark in the last 128 bytes of a regular file and cuts the
 // file there. Returns false when the file could not be examined or cut.
 bool cut_at_mark(const std::string& name, AppendStart& start) {
@@ -101,16 +113,12 @@ bool cut_at_mark(const std::string& name, AppendStart& start) {
   const std::uintmax_t size = fs::file_size(name, error);
   start.cut_at = size;
   if (error || size == 0) return !error;
-  const std::uintmax_t window = std::min(size, kMarkWindow);
-  std::string tail(static_cast<std::size_t>(window), '\0');
-  std::ifstream file(name, std::ios::binary);
-  file.seekg(static_cast<std::streamoff>(size - window));
-  file.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  if (!file) return false;
-  const std::size_t mark = tail.find(kEndOfFileMark);
+  const std::optional<std::string> tail = read_tail(name, size, kMarkWindow);
+  if (!tail) return false;
+  const std::size_t mark = tail->find(kEndOfFileMark);
   if (mark == std::string::npos) return true;
-  start.cut_tail = tail.substr(mark);
-  start.cut_at = size - window + mark;
+  start.cut_tail = tail->substr(mark);
+  start.cut_at = size - tail->size() + mark;
   fs::resize_file(name, start.cut_at, error);
   return !error;
 }
@@ -164,6 +172,27 @@ class OsFileSystem final : public FileSystem {
   bool exists(const std::string& name) override {
     std::error_code error;
     return fs::exists(name, error);
+  }
+
+  std::optional<std::uintmax_t> size(const std::string& name) override {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) return std::nullopt;
+    const std::uintmax_t bytes = fs::file_size(name, error);
+    if (error) return std::nullopt;
+    return bytes;
+  }
+
+  bool resize(const std::string& name, std::uintmax_t bytes) override {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) return false;
+    fs::resize_file(name, bytes, error);
+    return !error;
+  }
+
+  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
+    const std::optional<std::uintmax_t> bytes = size(name);
+    if (!bytes) return std::nullopt;
+    return read_tail(name, *bytes, count);
   }
 
   bool make_directory(const std::string& path) override { return platform::make_directory(path); }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "textio/item_reader.hpp"
@@ -40,6 +42,12 @@ class FileSystem {
   // Gives `from` the name `to`, replacing a file of that name in one step.
   virtual bool rename(const std::string& from, const std::string& to) = 0;
   virtual bool exists(const std::string& name) = 0;
+  // The size of a regular file in bytes; nothing when it is missing or cannot be examined.
+  virtual std::optional<std::uintmax_t> size(const std::string& name) = 0;
+  // Cuts a regular file to `size` bytes (or lengthens it with NULs).
+  virtual bool resize(const std::string& name, std::uintmax_t size) = 0;
+  // The last `count` bytes of a regular file, or all of a shorter one.
+  virtual std::optional<std::string> tail(const std::string& name, std::size_t count) = 0;
   virtual bool make_directory(const std::string& path) = 0;
   virtual bool change_directory(const std::string& path) = 0;
 };

@@ -10,6 +10,7 @@
 
 #include "support/board.hpp"
 #include "support/failing_files.hpp"
+#include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
 #include "support/test_run.hpp"
 
@@ -24,7 +25,7 @@ using test::write_file;
 
 // Every step that reaches the OS's files, in the order in which FailingFileSystem counts
 // them: "read NAME", "open_write NAME", "rename FROM TO" and so on.
-class StepLog final : public FileSystem {
+class StepLog final : public test::ForwardingFileSystem {
  public:
   std::vector<std::string> steps;
 
@@ -50,7 +51,18 @@ class StepLog final : public FileSystem {
     steps.push_back("rename " + from + " " + to);
     return os_file_system().rename(from, to);
   }
-  bool exists(const std::string& name) override { return os_file_system().exists(name); }
+  std::optional<std::uintmax_t> size(const std::string& name) override {
+    steps.push_back("size " + name);
+    return os_file_system().size(name);
+  }
+  bool resize(const std::string& name, std::uintmax_t size) override {
+    steps.push_back("resize " + name);
+    return os_file_system().resize(name, size);
+  }
+  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
+    steps.push_back("tail " + name);
+    return os_file_system().tail(name, count);
+  }
   bool make_directory(const std::string& path) override {
     steps.push_back("make_directory " + path);
     return os_file_system().make_directory(path);

@@ -8,6 +8,7 @@
 
 #include "collect/collect.hpp"
 #include "support/failing_files.hpp"
+#include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
 #include "support/test_run.hpp"
 
@@ -120,8 +121,15 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
     std::string speed_data;  // the speeds added to what SPEEDATA.TXT kept; "" when kept back
     bool temporary_left;
   };
-  // The steps in the order the command takes them.
+  // The steps in the order the command takes them. Steps 2 and 3 end the run before
+  // anything changes: the look at the end of what an earlier run left, and the open of
+  // TMPSPEED.DAT under the configuration's trap.
   const Expected expected[] = {
+      {"the length of TMPSPEED.DAT, when it cannot be known not looked at",
+       {kAllAdded},
+       all_new,
+       false},
+      {"read the end of TMPSPEED.DAT", {}, "", true},
       {"open TMPSPEED.DAT for appending", {}, "", true},
       {"open CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
       {"read CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
@@ -132,15 +140,23 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       {"write TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, kLeftOver, false},
       {"close TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, all_new, false},
       {"open TMPSPEED.DAT for reading", kept, "", true},
+      {"open SPEEDATA.TXT", kept, "", true},
+      {"the length of SPEEDATA.TXT", kept, "", true},
+      {"the length of TMPSPEED.DAT", kept, "", true},
+      {"create TMPSPEED.MOV", kept, "", true},
+      {"write TMPSPEED.MOV", kept, "", true},
+      {"write TMPSPEED.MOV through to the disk", kept, "", true},
+      {"close TMPSPEED.MOV", kept, "", true},
       {"read TMPSPEED.DAT", kept, "", true},
       {"read the end of TMPSPEED.DAT", kept, "", true},
-      {"open SPEEDATA.TXT", kept, "", true},
       {"write SPEEDATA.TXT", kept, "", true},
       {"write SPEEDATA.TXT through to the disk", kept, "", true},
       // Once on the disk the speeds are in SPEEDATA.TXT, whatever the close says.
       {"close SPEEDATA.TXT", {kAllAdded}, all_new, false},
       // TMPSPEED.DAT cannot be deleted, but is emptied so that its speeds do not come twice.
       {"delete TMPSPEED.DAT", {kAllAdded}, all_new, true},
+      // TMPSPEED.MOV cannot be deleted, but is emptied, so that it tells of no move.
+      {"delete TMPSPEED.MOV", {kAllAdded}, all_new, false},
   };
   ASSERT_EQ(clean.steps, static_cast<int>(std::size(expected)));
 
@@ -149,7 +165,9 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
     SCOPED_TRACE(e.step);
     prepare(dir);
     const Outcome outcome = run_get(dir, fail_at, os_file_system());
-    if (fail_at == 1) {
+    EXPECT_FALSE(fs::exists(dir.path() / "TMPSPEED.MOV") &&
+                 !read_file(dir.path() / "TMPSPEED.MOV").empty());
+    if (fail_at == 2 || fail_at == 3) {
       EXPECT_TRUE(outcome.ended_by_trap);
       EXPECT_EQ(outcome.speed_data, kSpeedDataBefore);
       EXPECT_EQ(outcome.temporary, kLeftOver);
@@ -192,7 +210,9 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
   ASSERT_EQ(clean.speed_data, kKept + many);
   int kept_back = 0;
   int moved = 0;
-  for (int fail_at = 2; fail_at <= clean.steps; ++fail_at) {
+  // Steps 1 and 2 look at what an earlier run left, step 3 opens TMPSPEED.DAT: all three
+  // end the run before anything changes (EachStepOfTheCommandInTurn).
+  for (int fail_at = 4; fail_at <= clean.steps; ++fail_at) {
     SCOPED_TRACE(fail_at);
     prepare_many();
     const Outcome outcome = run_get(dir, fail_at, os_file_system(), false);
@@ -215,33 +235,17 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
     }
   }
   EXPECT_GT(kept_back, 5);
-  EXPECT_EQ(moved, 2);  // a failing close or delete
+  EXPECT_EQ(moved, 3);  // a failing close, or delete of TMPSPEED.DAT or TMPSPEED.MOV
 }
 
 // The files of the system, except that TMPSPEED.DAT can be neither deleted nor emptied.
-class StuckTemporaryFile final : public FileSystem {
+class StuckTemporaryFile final : public test::ForwardingFileSystem {
  public:
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
-    return os_file_system().open_read(name);
-  }
   std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    return name == kTemporarySpeedFile ? nullptr : os_file_system().open_write(name);
-  }
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
-    return os_file_system().open_append(name);
+    return name == kTemporarySpeedFile ? nullptr : inner_.open_write(name);
   }
   RemoveResult remove(const std::string& name) override {
-    return name == kTemporarySpeedFile ? RemoveResult::failed : os_file_system().remove(name);
-  }
-  bool rename(const std::string& from, const std::string& to) override {
-    return os_file_system().rename(from, to);
-  }
-  bool exists(const std::string& name) override { return os_file_system().exists(name); }
-  bool make_directory(const std::string& path) override {
-    return os_file_system().make_directory(path);
-  }
-  bool change_directory(const std::string& path) override {
-    return os_file_system().change_directory(path);
+    return name == kTemporarySpeedFile ? RemoveResult::failed : inner_.remove(name);
   }
 };
 

@@ -66,6 +66,20 @@ bool FailingFileSystem::rename(const std::string& from, const std::string& to) {
   return step() && inner_.rename(from, to);
 }
 
+std::optional<std::uintmax_t> FailingFileSystem::size(const std::string& name) {
+  if (!step()) return std::nullopt;
+  return inner_.size(name);
+}
+
+bool FailingFileSystem::resize(const std::string& name, std::uintmax_t size) {
+  return step() && inner_.resize(name, size);
+}
+
+std::optional<std::string> FailingFileSystem::tail(const std::string& name, std::size_t count) {
+  if (!step()) return std::nullopt;
+  return inner_.tail(name, count);
+}
+
 bool FailingFileSystem::make_directory(const std::string& path) {
   return step() && inner_.make_directory(path);
 }

@@ -28,6 +28,9 @@ class FailingFileSystem final : public FileSystem {
   RemoveResult remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool exists(const std::string& name) override { return inner_.exists(name); }
+  std::optional<std::uintmax_t> size(const std::string& name) override;
+  bool resize(const std::string& name, std::uintmax_t size) override;
+  std::optional<std::string> tail(const std::string& name, std::size_t count) override;
   bool make_directory(const std::string& path) override;
   bool change_directory(const std::string& path) override;
 

@@ -1,0 +1,44 @@
+// A file system that passes every call on to another one; test doubles derive from it and
+// change only the calls they are about.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "textio/file_system.hpp"
+
+namespace qlx::test {
+
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner = os_file_system()) : inner_(inner) {}
+
+  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
+    return inner_.open_read(name);
+  }
+  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
+    return inner_.open_write(name);
+  }
+  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
+    return inner_.open_append(name);
+  }
+  RemoveResult remove(const std::string& name) override { return inner_.remove(name); }
+  bool rename(const std::string& from, const std::string& to) override {
+    return inner_.rename(from, to);
+  }
+  bool exists(const std::string& name) override { return inner_.exists(name); }
+  std::optional<std::uintmax_t> size(const std::string& name) override { return inner_.size(name); }
+  bool resize(const std::string& name, std::uintmax_t size) override {
+    return inner_.resize(name, size);
+  }
+  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
+    return inner_.tail(name, count);
+  }
+  bool make_directory(const std::string& path) override { return inner_.make_directory(path); }
+  bool change_directory(const std::string& path) override { return inner_.change_directory(path); }
+
+ protected:
+  FileSystem& inner_;
+};
+
+}  // namespace qlx::test
