@@ -1,6 +1,7 @@
 #include "support/binary.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,10 @@ std::string binary_path() {
   return QLX_BINARY;
 }
 
+bool can_run_unprivileged() {
+  return ::geteuid() != 0 || std::system("command -v setpriv > /dev/null 2>&1") == 0;
+}
+
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
   const ScratchDirectory io;
   write_file(io.path() / "input", options.input);
@@ -36,6 +41,9 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
   for (const std::string& setting : options.env) command += " " + quoted(setting);
   if (!options.time.empty()) command += " faketime " + quoted(options.time);
+  if (options.unprivileged && ::geteuid() == 0) {
+    command += " setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " < " + quoted(io / "input") + " > " + quoted(io / "output") + " 2>&1";

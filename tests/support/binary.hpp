@@ -13,6 +13,8 @@ struct BinaryOptions {
   std::string input;             // standard input
   std::vector<std::string> env;  // further NAME=value settings
   std::string time = "2026-12-22 10:30:00";
+  // Run as an ordinary user (nobody) when the tests run as root, so that permissions count.
+  bool unprivileged = false;
 };
 
 struct BinaryResult {
@@ -24,5 +26,9 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
 
 // The path of the built program.
 std::string binary_path();
+
+// True when unprivileged runs can be made: the tests run as an ordinary user, or as root
+// with setpriv at hand.
+bool can_run_unprivileged();
 
 }  // namespace qlx::test
