@@ -37,12 +37,28 @@ std::vector<std::string> scanned(std::string_view text, std::size_t buffer) {
   return items;
 }
 
+// Every item read in pieces and joined.
+std::vector<std::string> joined_pieces(std::string_view text, std::size_t buffer) {
+  qlx::TextSource source(text);
+  qlx::ItemReader reader(source, buffer);
+  std::vector<std::string> items;
+  while (!reader.at_end()) {
+    std::string item;
+    reader.read_item_pieces([&](std::string_view piece, bool) { item += piece; });
+    items.push_back(item);
+  }
+  return items;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> expected = full_rules(text);
   if (scanned(text, 65) != expected || scanned(text, 1 << 16) != expected) std::abort();
+  if (joined_pieces(text, 5) != expected || joined_pieces(text, 1 << 16) != expected) {
+    std::abort();
+  }
 
   // Numbers and items mixed, as the configuration reads them.
   qlx::TextSource source(text);
