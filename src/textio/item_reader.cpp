@@ -64,25 +64,18 @@ void ItemReader::consume_line_end(char first) {
 }
 
 ItemEnd ItemReader::read_item(std::string& item) {
-  stops_ahead_ = 0;
   item.clear();
-  if (!skip_blanks()) return ItemEnd::end_of_text;
-  if (buffer_[position_] == '"') return read_quoted(item);
-  return read_unquoted(item, false);
+  return read_item_pieces([&item](std::string_view piece, bool) { item += piece; });
 }
 
 ItemEnd ItemReader::read_number_item(std::string& item) {
   stops_ahead_ = 0;
   item.clear();
   if (!skip_blanks()) return ItemEnd::end_of_text;
-  return read_unquoted(item, true);
-}
-
-ItemEnd ItemReader::read_unquoted(std::string& item, bool number) {
   for (;;) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
-        item_scan::find_item_stop(data + position_, data + end_, number) - data);
+        item_scan::find_item_stop(data + position_, data + end_, true) - data);
     item.append(data + position_, at - position_);
     position_ = at;
     if (at == end_) {
@@ -112,34 +105,6 @@ ItemEnd ItemReader::read_unquoted(std::string& item, bool number) {
   }
 }
 
-ItemEnd ItemReader::read_quoted(std::string& item) {
-  ++position_;  // the opening quote
-  for (;;) {
-    const char* const data = buffer_.data();
-    std::size_t at = position_;
-    while (at < end_ && data[at] != '"' && data[at] != '\0') ++at;
-    item.append(data + position_, at - position_);
-    position_ = at;
-    if (at == end_) {
-      if (refill()) continue;
-      return ItemEnd::end_of_text;
-    }
-    if (data[position_++] == '"') break;
-  }
-  if (!skip_blanks()) return ItemEnd::end_of_text;
-  const char next = buffer_[position_];
-  if (next == ',') {
-    ++position_;
-    return ItemEnd::comma;
-  }
-  if (next == '\r' || next == '\n') {
-    ++position_;
-    consume_line_end(next);
-    return ItemEnd::line_end;
-  }
-  return ItemEnd::other;
-}
-
 ItemEnd ItemReader::read_item_pieces(const ItemPieces& piece) {
   stops_ahead_ = 0;
   if (!skip_blanks()) return ItemEnd::end_of_text;
@@ -147,9 +112,9 @@ ItemEnd ItemReader::read_item_pieces(const ItemPieces& piece) {
   return read_unquoted_pieces(piece);
 }
 
-// The rules of read_unquoted, applied on the way: tabs at the start are dropped as they come,
-// and blanks are held back (only counted) until a character behind them shows that they
-// are not the blanks at the end of the item.
+// An unquoted item: tabs at the start are dropped as they come, and blanks are held back
+// (only counted) until a character behind them shows that they are not the blanks at the
+// end of the item.
 ItemEnd ItemReader::read_unquoted_pieces(const ItemPieces& piece) {
   static constexpr std::string_view kBlanks =
       "                                                                ";
@@ -212,6 +177,8 @@ ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
     ++position_;
     if (closed) break;
   }
+  // After the closing quote, blanks; then a comma or a line end is taken along, and any
+  // other character begins the next item.
   if (!skip_blanks()) return ItemEnd::end_of_text;
   const char next = buffer_[position_];
   if (next == ',') {

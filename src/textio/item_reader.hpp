@@ -151,8 +151,6 @@ class ItemReader {
   bool refill();
   bool skip_blanks();  // false at the end of the text
   void consume_line_end(char first);
-  ItemEnd read_unquoted(std::string& item, bool number);
-  ItemEnd read_quoted(std::string& item);
   ItemEnd read_unquoted_pieces(const ItemPieces& piece);
   ItemEnd read_quoted_pieces(const ItemPieces& piece);
 

@@ -11,6 +11,50 @@ namespace {
 
 using Items = std::vector<std::string>;
 
+// The items of a text by the reading rules, taken character by character in the plainest
+// way: the oracle for the reader.
+Items rule_items(std::string text) {
+  text = text.substr(0, text.find('\x1a'));  // the readable text ends at the first mark
+  const std::size_t n = text.size();
+  const auto line_end_at = [&](std::size_t& i) {
+    const char c = text[i++];
+    if (i < n && ((c == '\r' && text[i] == '\n') || (c == '\n' && text[i] == '\r'))) ++i;
+  };
+  Items items;
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && text[i] == ' ') ++i;
+    std::string item;
+    if (i < n && text[i] == '"') {
+      for (++i; i < n && text[i] != '"'; ++i) {
+        if (text[i] != '\0') item += text[i];
+      }
+      if (i < n) ++i;
+      while (i < n && text[i] == ' ') ++i;
+      if (i < n && text[i] == ',') {
+        ++i;
+      } else if (i < n && (text[i] == '\r' || text[i] == '\n')) {
+        line_end_at(i);
+      }
+    } else {
+      for (; i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n'; ++i) {
+        if (text[i] != '\0') item += text[i];
+      }
+      if (i < n) {
+        if (text[i] == ',') {
+          ++i;
+        } else {
+          line_end_at(i);
+        }
+      }
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      while (!item.empty() && item.front() == '\t') item.erase(0, 1);
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
 // Every item of a text by the full rules alone: items while not at the end.
 Items items_of(const std::string& text, std::size_t buffer_size) {
   TextSource source(text);
@@ -60,6 +104,7 @@ TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
        {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 18}) {
     EXPECT_EQ(items_of(c.text, buffer), c.items) << "buffer of " << buffer;
   }
+  EXPECT_EQ(rule_items(c.text), c.items);
   // Behind enough ordinary lines the in-place scan meets the case in its blocks.
   const std::string lines(150, '\n');
   Items expected(150, "");
@@ -115,8 +160,8 @@ const ReaderCase kReaderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ItemReaderCases, ::testing::ValuesIn(kReaderCases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
-// The in-place scan must give exactly the items of the full rules, on any text.
-TEST(ItemReader, InPlaceScanAgreesWithTheFullRules) {
+// The reader, in place and in full, must give exactly the items of the rules, on any text.
+TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
   std::mt19937 random(20261222);
   const std::string alphabet = std::string("ab12 \t\",\r\n\r\n\r\n") + '\0' + "\x1a";
   for (int round = 0; round < 3000; ++round) {
@@ -129,7 +174,8 @@ TEST(ItemReader, InPlaceScanAgreesWithTheFullRules) {
       if (alphabet[pick] == '\x1a' && random() % 4 != 0) pick = 0;
       text += alphabet[pick];
     }
-    const Items expected = items_of(text, 3);
+    const Items expected = rule_items(text);
+    ASSERT_EQ(items_of(text, 3), expected) << ::testing::PrintToString(text);
     for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
       ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
       ASSERT_EQ(scanned_items_of(text, buffer, false), expected) << ::testing::PrintToString(text);
