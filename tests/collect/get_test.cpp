@@ -1,6 +1,8 @@
 // GET run as the board's maintenance job runs it: the built program on a scratch drive.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -63,6 +65,11 @@ struct LogCase {
   std::string filtered;  // while filtering
   std::string speedata;  // SPEEDATA.TXT afterwards
 };
+
+// Names a case in the test listing.
+void PrintTo(const LogCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LogonForms : public ::testing::TestWithParam<LogCase> {};
 

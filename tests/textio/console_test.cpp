@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -90,6 +92,11 @@ const LayoutCase kLayoutCases[] = {
 };
 
 // clang-format on
+
+// Names a case in the test listing.
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ConsoleLayout : public ::testing::TestWithParam<LayoutCase> {};
 

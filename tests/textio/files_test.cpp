@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "support/failing_files.hpp"
@@ -157,6 +159,11 @@ struct AppendCase {
   std::string before;
   std::string after;
 };
+
+// Names a case in the test listing.
+void PrintTo(const AppendCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class AppendAtMark : public ::testing::TestWithParam<AppendCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +97,11 @@ struct ReaderCase {
   std::string text;
   Items items;
 };
+
+// Names a case in the test listing.
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ItemReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 
