@@ -1,9 +1,8 @@
 // GET run as the board's maintenance job runs it: the built program on a scratch drive.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <ostream>
 
 #include "support/failing_files.hpp"
 #include "support/scratch.hpp"
