@@ -30,7 +30,11 @@ std::string binary_path() {
 }
 
 bool can_run_unprivileged() {
-  return ::geteuid() != 0 || std::system("command -v setpriv > /dev/null 2>&1") == 0;
+  if (::geteuid() != 0) return true;
+  // The ordinary user must also be able to reach the program where it was built.
+  const std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
+                            quoted(binary_path()) + " > /dev/null 2>&1";
+  return std::system(probe.c_str()) == 0;
 }
 
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
