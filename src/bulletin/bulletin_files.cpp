@@ -4,6 +4,7 @@
 #include "bulletin/bulletin_command.hpp"
 #include "textio/number_text.hpp"
 #include "textio/text.hpp"
+#include "textio/title_box.hpp"
 
 namespace qlx {
 namespace {
@@ -129,39 +130,8 @@ void BulletinCommand::write_bulletin_head() {
 }
 
 void BulletinCommand::show_console_title() {
-  Console& console = run_.console;
-  console.text(" ");
-  console.set_colour(7, 1);
-  console.text(kFullBlock);
-  console.text(pieces_.top_rule);
-  console.text(kFullBlock);
-  console.line_end();
-
-  console.set_colour(7, 0);
-  console.text(" ");
-  console.set_colour(7, 1);
-  console.text(std::string(kFullBlock) + " ");
-  console.set_colour(12, 1);
-  console.text("Making a new fresh bulletin.");
-  console.set_colour(15, 1);
-  console.spaces(20);
-  console.text(run_.date_string);
-  console.set_colour(7, 1);
-  console.spaces(3);
-  console.text(run_.version_string);
-  console.text(std::string(" ") + std::string(kFullBlock));
-  console.line_end();
-
-  console.set_colour(7, 0);
-  console.text(" ");
-  console.set_colour(7, 1);
-  console.text(kFullBlock);
-  console.text(pieces_.bottom_rule);
-  console.text(kFullBlock);
-  console.line_end();
-
-  console.set_colour(7, 0);
-  console.line_end();
+  show_title_box(run_.console, "Making a new fresh bulletin.", 20, run_.date_string,
+                 run_.version_string);
 }
 
 void BulletinCommand::write_empty_row() {

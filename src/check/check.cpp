@@ -10,20 +10,16 @@
 #include "textio/clock.hpp"
 #include "textio/keyboard.hpp"
 #include "textio/text.hpp"
+#include "textio/title_box.hpp"
 
 namespace qlx {
 namespace {
 
 constexpr int kGrey = 7;
-constexpr int kLightRed = 12;
 constexpr int kWhite = 15;
 constexpr int kBlack = 0;
-constexpr int kBlue = 1;
 
-const std::string kBlock(1, '\xDB');         // full block
-const std::string kUpperHalves(76, '\xDF');  // upper half blocks
-const std::string kLowerHalves(76, '\xDC');  // lower half blocks
-const std::string kDoubleRule(80, '\xCD');   // double horizontal lines
+const std::string kDoubleRule(80, '\xCD');  // double horizontal lines
 
 void check_copy_trap(RunContext& run) {
   run.traps.install_stop({" SPEEDATA.CHK not found in this directory.",
@@ -52,40 +48,9 @@ void internal_error_trap(RunContext& run) {
 }
 
 void show_header(RunContext& run) {
-  Console& console = run.console;
-  console.clear_screen();
-  console.text(" ");
-  console.set_colour(kGrey, kBlue);
-  console.text(kBlock);
-  console.text(kUpperHalves);
-  console.text(kBlock);
-  console.line_end();
-
-  console.set_colour(kGrey, kBlack);
-  console.text(" ");
-  console.set_colour(kGrey, kBlue);
-  console.text(kBlock + " ");
-  console.set_colour(kLightRed, kBlue);
-  console.text("Scanning for errors in a copy of SPEEDATA.TXT");
-  console.set_colour(kWhite, kBlue);
-  console.spaces(3);
-  console.text(run.date_string);
-  console.set_colour(kGrey, kBlue);
-  console.spaces(3);
-  console.text(run.version_string);
-  console.text(" " + kBlock);
-  console.line_end();
-
-  console.set_colour(kGrey, kBlack);
-  console.text(" ");
-  console.set_colour(kGrey, kBlue);
-  console.text(kBlock);
-  console.text(kLowerHalves);
-  console.text(kBlock);
-  console.line_end();
-
-  console.set_colour(kGrey, kBlack);
-  console.line_end();
+  run.console.clear_screen();
+  show_title_box(run.console, "Scanning for errors in a copy of SPEEDATA.TXT", 3, run.date_string,
+                 run.version_string);
 }
 
 bool ask_line_numbers(RunContext& run) {
