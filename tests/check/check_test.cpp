@@ -243,6 +243,15 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
   }
 }
 
+// The steps of a run that fails nowhere, with `answer` typed at the question.
+StepLog steps_of_a_clean_run(const std::string& answer) {
+  StepLog log;
+  const ScratchDirectory dir;
+  prepare(dir);
+  check_in(dir, log, answer);
+  return log;
+}
+
 // The step number of the first step named `step` after `after`.
 std::size_t step_of(const StepLog& log, const std::string& step, const std::string& after) {
   bool seen = after.empty();
@@ -255,12 +264,7 @@ std::size_t step_of(const StepLog& log, const std::string& step, const std::stri
 }
 
 TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
-  StepLog log;
-  {
-    const ScratchDirectory dir;
-    prepare(dir);
-    check_in(dir, log, "y");
-  }
+  const StepLog log = steps_of_a_clean_run("y");
   const ScratchDirectory dir;
   prepare(dir);
   test::FailingFileSystem failing(
@@ -276,12 +280,7 @@ TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
 }
 
 TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
-  StepLog log;
-  {
-    const ScratchDirectory dir;
-    prepare(dir);
-    check_in(dir, log, "n");
-  }
+  const StepLog log = steps_of_a_clean_run("n");
   const ScratchDirectory dir;
   prepare(dir);
   test::FailingFileSystem failing(
@@ -294,12 +293,7 @@ TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
 }
 
 TEST(CheckFailures, ARenameWithoutEffectStopsInsteadOfReadingTheWrongCopy) {
-  StepLog log;
-  {
-    const ScratchDirectory dir;
-    prepare(dir);
-    check_in(dir, log, "y");
-  }
+  const StepLog log = steps_of_a_clean_run("y");
   const std::size_t numbered = step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "");
   const std::size_t removed =
       step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "rename SPEEDATA.TMP SPEEDATA.CHK");
