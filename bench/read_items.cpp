@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "console/console.hpp"
+#include "files/files.hpp"
 #include "support/recorder.hpp"
-#include "textio/files.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,11 +14,11 @@ int main(int argc, char** argv) {
   }
   qlx::test::RecorderSink sink;
   qlx::Console console(sink);
-  qlx::test::ScriptedKeyboard keyboard;
-  qlx::test::FixedClock clock;
-  qlx::RunContext run(console, keyboard, clock, qlx::os_file_system());
-  run.traps.install_skip();
-  qlx::InFile file(run);
+  std::string current_text;
+  const std::string version_string;
+  qlx::Traps traps(console, current_text, version_string);
+  traps.install_skip();
+  qlx::InFile file(qlx::os_file_system(), traps);
   file.open(argv[1]);
   unsigned long long items = 0;
   unsigned long long bytes = 0;

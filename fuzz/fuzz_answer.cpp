@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/keyboard.hpp"
 #include "support/recorder.hpp"
-#include "textio/item_reader.hpp"
-#include "textio/keyboard.hpp"
+#include "text/item_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

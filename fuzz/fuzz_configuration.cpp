@@ -7,7 +7,7 @@
 
 #include "config/configuration.hpp"
 #include "support/recorder.hpp"
-#include "textio/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace {
 

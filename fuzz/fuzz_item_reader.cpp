@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/item_reader.hpp"
-#include "textio/number_text.hpp"
+#include "text/item_reader.hpp"
+#include "text/number_text.hpp"
 
 namespace {
 

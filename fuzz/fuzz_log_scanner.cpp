@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "collect/leading_number.hpp"
 #include "collect/logon_item.hpp"
-#include "textio/number_text.hpp"
-#include "textio/text.hpp"
+#include "text/leading_number.hpp"
+#include "text/number_text.hpp"
+#include "text/text.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "textio/number_text.hpp"
+#include "text/number_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size >= sizeof(float)) {

@@ -1,8 +1,8 @@
 #include <exception>
 
 #include "app/startup.hpp"
-#include "textio/platform.hpp"
-#include "textio/terminal.hpp"
+#include "console/terminal.hpp"
+#include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
   qlx::platform::prepare_process();

@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
-#include "textio/keyboard.hpp"
+#include "config/board_files.hpp"
+#include "console/keyboard.hpp"
 
 namespace qlx {
 namespace {
@@ -33,7 +34,7 @@ void reset_speed_data(RunContext& run) {
     return;
   }
   // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
-  const RemoveResult removed = run.files.remove("SPEEDATA.TXT");
+  const RemoveResult removed = run.files.remove(kSpeedDataFile);
   if (removed == RemoveResult::failed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
     return;

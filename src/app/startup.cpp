@@ -2,11 +2,12 @@
 
 #include <filesystem>
 
+#include "app/command_word.hpp"
+#include "app/version.hpp"
 #include "bulletin/bulletin.hpp"
 #include "check/check.hpp"
 #include "collect/collect.hpp"
 #include "config/configuration.hpp"
-#include "textio/text.hpp"
 
 namespace qlx {
 
@@ -20,11 +21,12 @@ std::string joined_arguments(int argc, const char* const* argv) {
 }
 
 std::string work_directory(const std::string& drive_root) {
-  return (std::filesystem::path(drive_root) / "QLX_PROG").string();
+  return (std::filesystem::path(drive_root) / kWorkDirectory).string();
 }
 
 void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root) {
   run.date_string = day_month_year(run.clock.now());
+  run.version_string = kVersionString;
   const std::string word = command_word(command_line);
   if (word == "CHK") {
     check_speed_data(run);

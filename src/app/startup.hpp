@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace qlx {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/configuration.hpp"
-#include "textio/run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace qlx {
 

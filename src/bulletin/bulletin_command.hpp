@@ -9,13 +9,10 @@
 
 #include "bulletin/speed_keys.hpp"
 #include "config/configuration.hpp"
-#include "textio/files.hpp"
-#include "textio/run_context.hpp"
+#include "files/files.hpp"
+#include "files/run_context.hpp"
 
 namespace qlx {
-
-inline constexpr const char* kSpeedDataFile = "SPEEDATA.TXT";
-inline constexpr std::size_t kSpeedSlots = 15;
 
 // Code page 437 glyphs of the bulletins.
 inline constexpr std::string_view kFullBlock = "\xDB";

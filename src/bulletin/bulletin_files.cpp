@@ -1,10 +1,11 @@
 // The head of the command, the console title and the rows of both bulletin files.
+#include <cmath>
 #include <initializer_list>
 
 #include "bulletin/bulletin_command.hpp"
-#include "textio/number_text.hpp"
-#include "textio/text.hpp"
-#include "textio/title_box.hpp"
+#include "console/title_box.hpp"
+#include "text/number_text.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
@@ -38,7 +39,7 @@ RowFigures row_figures(float class_count, float item_total) {
   RowFigures figures;
   figures.count_text = number_text(class_count);
   if (item_total > 0.0f) figures.percentage = 100.0f * class_count / item_total;
-  figures.bar_length = static_cast<int>(truncate_whole(figures.percentage / 2.0f));
+  figures.bar_length = static_cast<int>(std::trunc(figures.percentage / 2.0f));
   const float remainder = figures.percentage - 2.0f * static_cast<float>(figures.bar_length);
   if (remainder > 1.5f) {
     figures.half_glyph = kFullBlock;
@@ -51,9 +52,9 @@ RowFigures row_figures(float class_count, float item_total) {
 BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config)
     : run_(run),
       config_(config),
-      speed_data_(run),
-      plain_(run),
-      colour_(run),
+      speed_data_(run.files, run.traps),
+      plain_(run.files, run.traps),
+      colour_(run.files, run.traps),
       tally_(run.current_text) {}
 
 void BulletinCommand::write_bulletin_head() {

@@ -1,9 +1,9 @@
 // The end of the command: the summary row and the update line of both bulletin files, and
 // the operator's last word on the console.
 #include "bulletin/bulletin_command.hpp"
-#include "textio/clock.hpp"
-#include "textio/number_text.hpp"
-#include "textio/text.hpp"
+#include "console/clock.hpp"
+#include "text/number_text.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {

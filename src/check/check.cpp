@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "check/check_files.hpp"
+#include "check/numbered_lines.hpp"
 #include "check/removal.hpp"
 #include "config/configuration.hpp"
-#include "textio/clock.hpp"
-#include "textio/keyboard.hpp"
-#include "textio/text.hpp"
-#include "textio/title_box.hpp"
+#include "console/clock.hpp"
+#include "console/keyboard.hpp"
+#include "console/title_box.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
@@ -81,7 +81,7 @@ void show_removal(RunContext& run, const std::string& key) {
 
 std::uint64_t count_items(RunContext& run) {
   std::uint64_t errors = 0;
-  InFile copy(run);
+  InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
   copy.visit_items([&errors](std::string_view) { ++errors; });
   copy.close();
@@ -90,7 +90,7 @@ std::uint64_t count_items(RunContext& run) {
 
 void write_report_block(RunContext& run, std::uint64_t errors) {
   const ClockReading now = run.clock.now();
-  OutFile result(run);
+  OutFile result(run.files, run.traps);
   result.open_append(kResultFile);
   result.text(kDoubleRule);
   result.line_end();
@@ -121,7 +121,7 @@ void show_result(RunContext& run) {
 }  // namespace
 
 bool number_items(RunContext& run, InFile& copy) {
-  OutFile scratch(run);
+  OutFile scratch(run.files, run.traps);
   scratch.open_write(kScratchFile);
   LinePrefixes prefixes;
   std::string line;
@@ -142,12 +142,12 @@ bool number_items(RunContext& run, InFile& copy) {
 void check_speed_data(RunContext& run) {
   // Step 1: the copy must be here; it stays open for the numbering.
   check_copy_trap(run);
-  InFile copy(run);
+  InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
 
   // Step 2: and so must the configuration.
   check_config_trap(run);
-  InFile configuration(run);
+  InFile configuration(run.files, run.traps);
   configuration.open(kConfigurationFile);
   configuration.close();
 

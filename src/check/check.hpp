@@ -1,8 +1,8 @@
 // CHK: finds the values in a copy of the speed data that no configured speed accounts for.
 #pragma once
 
-#include "textio/files.hpp"
-#include "textio/run_context.hpp"
+#include "files/files.hpp"
+#include "files/run_context.hpp"
 
 namespace qlx {
 

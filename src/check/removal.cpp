@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "check/check_files.hpp"
-#include "textio/item_scan.hpp"
+#include "check/numbered_lines.hpp"
+#include "config/board_files.hpp"
+#include "text/item_scan.hpp"
 
 namespace qlx {
 namespace {
@@ -243,9 +244,9 @@ bool RemovalPasses::read_pass_input(std::size_t pass, Item& item) {
 }
 
 void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers) {
-  InFile copy(run);
+  InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
-  OutFile scratch(run);
+  OutFile scratch(run.files, run.traps);
   scratch.open_write(kScratchFile);
   RemovalPasses passes(copy, keys, line_numbers);
   std::string line;

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/files.hpp"
-#include "textio/item_reader.hpp"
+#include "files/files.hpp"
+#include "files/run_context.hpp"
+#include "text/item_reader.hpp"
 
 namespace qlx {
 

@@ -1,7 +1,6 @@
 #include "collect/collect.hpp"
 
-#include "collect/unfinished_run.hpp"
-#include "textio/text.hpp"
+#include "collect/speed_move.hpp"
 
 namespace qlx {
 namespace {
@@ -20,10 +19,10 @@ void show_report_lines(Console& console) {
 void collect_speeds(RunContext& run, const Configuration& config) {
   show_report_lines(run.console);
   repair_unfinished_run(run);
-  OutFile speeds(run);
+  OutFile speeds(run.files, run.traps);
   speeds.open_append(kTemporarySpeedFile);
   for (const std::string& slot : config.log_file) {
-    if (!is_switched_off(slot)) scan_log(run, slot, speeds);
+    if (!switched_off(slot)) scan_log(run, slot, speeds);
   }
   filter_speeds(run, speeds);
 }

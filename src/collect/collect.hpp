@@ -5,13 +5,10 @@
 
 #include "collect/logon_item.hpp"
 #include "config/configuration.hpp"
-#include "textio/files.hpp"
-#include "textio/run_context.hpp"
+#include "files/files.hpp"
+#include "files/run_context.hpp"
 
 namespace qlx {
-
-inline constexpr const char* kTemporarySpeedFile = "TMPSPEED.DAT";
-inline constexpr const char* kSpeedDataFile = "SPEEDATA.TXT";
 
 // The command: the report lines, TMPSPEED.DAT opened for appending, a scan of each log slot
 // that is not switched off, then filter_speeds. The trap in force stays config_trap until

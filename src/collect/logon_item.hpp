@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "collect/leading_number.hpp"
+#include "text/leading_number.hpp"
 
 namespace qlx {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "textio/console.hpp"
+#include "console/console.hpp"
 
 namespace qlx {
 

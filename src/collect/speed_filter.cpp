@@ -3,7 +3,7 @@
 
 #include "collect/collect.hpp"
 #include "collect/marks.hpp"
-#include "collect/unfinished_run.hpp"
+#include "collect/speed_move.hpp"
 
 namespace qlx {
 namespace {
@@ -109,9 +109,9 @@ bool record_move(RunContext& run, const OutFile& speed_data, const InFile& value
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
 // when not every value got there, gives SPEEDATA.TXT back what it held.
 void move_values(RunContext& run, FilterOutcome& outcome) {
-  InFile values(run);
+  InFile values(run.files, run.traps);
   values.open(kTemporarySpeedFile);
-  OutFile speed_data(run);
+  OutFile speed_data(run.files, run.traps);
   speed_data.open_append(kSpeedDataFile);
   bool recorded = false;
   try {

@@ -1,12 +1,12 @@
 #include "config/configuration.hpp"
 
-#include "textio/files.hpp"
+#include "files/files.hpp"
 
 namespace qlx {
 
 Configuration read_configuration(RunContext& run) {
   Configuration config;
-  InFile file(run);
+  InFile file(run.files, run.traps);
   file.open(kConfigurationFile);
   config.since_text = file.read_item();
   config.board_name = file.read_item();

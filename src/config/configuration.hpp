@@ -1,21 +1,31 @@
-// The board's configuration: the 45 items of INI_MORV.TXT, in the order of the file.
+// The board's configuration: the 45 items of INI_MORV.TXT, in the order of the file, and
+// the names of the board's files (board_files.hpp).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
-#include "textio/run_context.hpp"
+#include "config/board_files.hpp"
+#include "files/run_context.hpp"
 
 namespace qlx {
 
-inline constexpr const char* kConfigurationFile = "INI_MORV.TXT";
+inline constexpr std::size_t kLogSlots = 9;
+inline constexpr std::size_t kSpeedSlots = 15;
+
+// A log slot or a speed key that the operator has switched off: its first character is
+// "-". An empty item is not switched off.
+inline bool switched_off(std::string_view item) {
+  return !item.empty() && item.front() == '-';
+}
 
 struct SpeedClass {
   std::string key;     // the text a speed value must equal; also the name of the class
   std::string colour;  // ANSI colour parameters of the class's row, without the "m"
 
-  // A class is switched off by a key beginning with "-"; an empty key is active.
-  bool active() const { return key.empty() || key.front() != '-'; }
+  bool active() const { return !switched_off(key); }
 };
 
 struct Configuration {
@@ -25,8 +35,8 @@ struct Configuration {
   std::string bulletin_file;
   std::string text_colour;
   std::string back_colour;
-  std::array<std::string, 9> log_file;
-  std::array<SpeedClass, 15> speed_class;
+  std::array<std::string, kLogSlots> log_file;
+  std::array<SpeedClass, kSpeedSlots> speed_class;
 
   std::string colour_bulletin_file;  // bulletin_file followed by ".GR", formed at start-up
 };

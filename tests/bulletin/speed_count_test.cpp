@@ -92,7 +92,7 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   SpeedKeys keys;
   std::vector<std::size_t> numbers;
   for (const std::string& key : keys_of_slots) numbers.push_back(keys.add(key));
-  InFile file(t.run);
+  InFile file(t.run.files, t.run.traps);
   file.open(dir / "SPEEDATA.TXT");
   t.run.current_text = "in hand";
   const ItemCounts counts = count_items(file, keys);
@@ -100,7 +100,7 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   EXPECT_EQ(t.run.current_text, "in hand");
 
   for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-    InFile pass(t.run);
+    InFile pass(t.run.files, t.run.traps);
     pass.open(dir / "SPEEDATA.TXT");
     std::uint64_t equal = 0;
     std::uint64_t items = 0;
@@ -120,7 +120,7 @@ TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
   t.run.traps.install_skip();
   SpeedKeys keys;
   keys.add("2400");
-  InFile file(t.run);
+  InFile file(t.run.files, t.run.traps);
   file.open("no such file");
   t.run.current_text = "2400";
   const ItemCounts counts = count_items(file, keys);
@@ -143,7 +143,7 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
     SpeedKeys keys;
     keys.add("2400");
     keys.add("");
-    InFile file(t.run);
+    InFile file(t.run.files, t.run.traps);
     file.open(dir / "SPEEDATA.TXT");
     const ItemCounts counts = count_items(file, keys);
     EXPECT_TRUE(counts.failed) << failing;

@@ -8,10 +8,10 @@
 #include <random>
 
 #include "check/check.hpp"
-#include "check/check_files.hpp"
+#include "check/numbered_lines.hpp"
 #include "support/scratch.hpp"
 #include "support/test_run.hpp"
-#include "textio/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace qlx {
 namespace {
@@ -95,8 +95,8 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
   TestRun t;
   t.run.traps.install_stop({"stop"});
   if (numbered) {
-    InFile in(t.run);
-    OutFile out(t.run);
+    InFile in(t.run.files, t.run.traps);
+    OutFile out(t.run.files, t.run.traps);
     in.open(file);
     out.open_write(scratch);
     float counter = 0;
@@ -111,8 +111,8 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
     std::filesystem::rename(scratch, file);
   }
   for (const std::string& key : keys) {
-    InFile in(t.run);
-    OutFile out(t.run);
+    InFile in(t.run.files, t.run.traps);
+    OutFile out(t.run.files, t.run.traps);
     in.open(file);
     out.open_write(scratch);
     while (!in.at_end()) {
@@ -138,7 +138,7 @@ std::string passes_of_the_check(const std::string& copy, const std::vector<std::
   TestRun t;
   if (numbered) {
     t.run.traps.install_skip();
-    InFile in(t.run);
+    InFile in(t.run.files, t.run.traps);
     in.open("SPEEDATA.CHK");
     EXPECT_TRUE(number_items(t.run, in));
     std::filesystem::rename("SPEEDATA.TMP", "SPEEDATA.CHK");

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "files/files.hpp"
 #include "support/failing_files.hpp"
 #include "support/scratch.hpp"
 #include "support/test_run.hpp"
-#include "textio/files.hpp"
-#include "textio/item_reader.hpp"
+#include "text/item_reader.hpp"
 
 namespace qlx {
 namespace {
@@ -131,7 +131,7 @@ TEST(ItemPieces, AnEnormousItemIsNeverHeld) {
 }
 
 std::vector<std::string> file_items(RunContext& run, const std::string& name, bool in_pieces) {
-  InFile file(run);
+  InFile file(run.files, run.traps);
   file.open(name);
   std::vector<std::string> items;
   std::string item;
@@ -170,7 +170,7 @@ TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
   test::FailingFileSystem files(3);  // the open and the first read pass, the second fails
   test::TestRun t({}, files);
   t.run.traps.install_skip();
-  InFile file(t.run);
+  InFile file(t.run.files, t.run.traps);
   file.open(dir / "log");
   EXPECT_FALSE(file.had_failure());
   t.run.current_text = "before";
@@ -185,7 +185,7 @@ TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
 
   file.open(dir / "log");  // opening again starts afresh
   EXPECT_FALSE(file.had_failure());
-  InFile missing(t.run);
+  InFile missing(t.run.files, t.run.traps);
   missing.open(dir / "none");
   EXPECT_TRUE(missing.had_failure());
 }

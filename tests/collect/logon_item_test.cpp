@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace qlx {
 namespace {

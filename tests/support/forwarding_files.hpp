@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "textio/file_system.hpp"
+#include "files/file_system.hpp"
 
 namespace qlx::test {
 

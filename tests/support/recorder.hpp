@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/clock.hpp"
-#include "textio/console.hpp"
-#include "textio/keyboard.hpp"
+#include "console/clock.hpp"
+#include "console/console.hpp"
+#include "console/keyboard.hpp"
 
 namespace qlx::test {
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/version.hpp"
+#include "files/run_context.hpp"
 #include "support/recorder.hpp"
-#include "textio/run_context.hpp"
 
 namespace qlx::test {
 
@@ -14,6 +15,7 @@ struct TestRun {
   explicit TestRun(std::vector<std::string> typed = {}, FileSystem& files = os_file_system())
       : keyboard(std::move(typed)), run(console, keyboard, clock, files) {
     run.date_string = "22.12.2026";
+    run.version_string = kVersionString;
   }
 
   std::string transcript() const { return sink.transcript(); }

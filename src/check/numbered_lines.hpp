@@ -1,0 +1,32 @@
+// The numbered lines of the check command: their prefixes, and the value behind one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qlx {
+
+// Appends "Line ", the counter as pattern_text lays it out with "######" (right-aligned in
+// six places, or "%" and the whole number when it needs more), and " - ".
+void append_line_prefix(std::string& line, std::uint64_t counter);
+
+// The prefixes of the numbered lines one after the other, the first for counter 1.
+class LinePrefixes {
+ public:
+  // The prefix of the next line, valid until the next call.
+  std::string_view next();
+
+ private:
+  std::uint64_t counter_ = 0;
+  std::string text_ = "Line      0 - ";  // the last prefix, counted up in place
+  std::size_t last_digit_ = 10;
+};
+
+// What a removal pass compares with its key. Without line numbers the whole item; with
+// them the item's text after its prefix, from character 15 on, or after a wider prefix
+// ("Line %" and seven or more digits, then " - ") from its end on; empty when the item is
+// not longer than the prefix.
+std::string_view item_value(std::string_view item, bool line_numbers);
+
+}  // namespace qlx

@@ -1,0 +1,97 @@
+#include "collect/speed_move.hpp"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "collect/collect.hpp"
+
+namespace qlx {
+namespace {
+
+struct MoveRecord {
+  std::uintmax_t speed_data_size = 0;
+  std::uintmax_t temporary_size = 0;
+};
+
+std::optional<MoveRecord> read_move_record(FileSystem& files) {
+  const std::optional<std::string> text = files.tail(kMoveRecordFile, 64);
+  if (!text) return std::nullopt;
+  MoveRecord record;
+  const char* const end = text->data() + text->size();
+  const auto first = std::from_chars(text->data(), end, record.speed_data_size);
+  if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ') return std::nullopt;
+  const auto second = std::from_chars(first.ptr + 1, end, record.temporary_size);
+  if (second.ec != std::errc()) return std::nullopt;
+  return record;
+}
+
+// Undoes the part of a move that an unfinished run made, if it made one. False when the
+// record is there and cannot be carried out.
+bool undo_unfinished_move(FileSystem& files) {
+  if (!files.exists(kMoveRecordFile)) return true;
+  // A record that does not read whole was being written when the run ended: nothing had
+  // been added yet.
+  if (const std::optional<MoveRecord> record = read_move_record(files)) {
+    // A TMPSPEED.DAT of another length is one that the move emptied, or a new one.
+    if (files.size(kTemporarySpeedFile) == record->temporary_size) {
+      const std::optional<std::uintmax_t> now = files.size(kSpeedDataFile);
+      if (now && *now > record->speed_data_size &&
+          !files.resize(kSpeedDataFile, record->speed_data_size)) {
+        return false;
+      }
+    }
+  }
+  return files.remove(kMoveRecordFile) == RemoveResult::removed;
+}
+
+// Sets right a last line of TMPSPEED.DAT that has no line end: the program writes every
+// speed with its line end, so such a line was cut short as it was written. A line that got
+// its CR is a whole speed, and gets its LF; any other is part of a speed, and is dropped.
+// False when that cannot be done.
+bool complete_last_line(FileSystem& files) {
+  // Only a regular file can hold a speed; any other is left to the open that follows.
+  const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
+  if (!size || *size == 0) return true;
+  constexpr std::size_t kLongestLine = 4096;
+  const std::optional<std::string> tail = files.tail(kTemporarySpeedFile, kLongestLine);
+  if (!tail) return false;
+  if (tail->back() == '\n') return true;
+  if (tail->back() == '\r') {
+    const std::unique_ptr<ByteSink> line = files.open_append(kTemporarySpeedFile);
+    if (line == nullptr) return false;
+    const bool written = line->write("\n", 1);
+    return line->close() && written;
+  }
+  const std::size_t line_feed = tail->rfind('\n');
+  const std::uintmax_t kept_tail = line_feed == std::string::npos ? 0 : line_feed + 1;
+  return files.resize(kTemporarySpeedFile, *size - tail->size() + kept_tail);
+}
+
+}  // namespace
+
+bool begin_move(FileSystem& files, std::uintmax_t speed_data_size, std::uintmax_t temporary_size) {
+  const std::string text =
+      std::to_string(speed_data_size) + " " + std::to_string(temporary_size) + "\r\n";
+  const std::unique_ptr<ByteSink> record = files.open_write(kMoveRecordFile);
+  if (record == nullptr) return false;
+  const bool written = record->write(text.data(), text.size()) && record->sync();
+  return record->close() && written;
+}
+
+bool end_move(FileSystem& files) {
+  if (files.remove(kMoveRecordFile) != RemoveResult::failed) return true;
+  // Emptied, the record tells of no move.
+  const std::unique_ptr<ByteSink> emptied = files.open_write(kMoveRecordFile);
+  return emptied != nullptr && emptied->close();
+}
+
+void repair_unfinished_run(RunContext& run) {
+  if (undo_unfinished_move(run.files) && complete_last_line(run.files)) return;
+  run.traps.install_stop(
+      {" An earlier GET did not finish, and what it left could not be set right.",
+       " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."});
+  run.traps.fail("set right what an earlier GET left");
+}
+
+}  // namespace qlx

@@ -1,0 +1,58 @@
+// Console sinks for a real terminal and for a pipe or file.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace qlx {
+
+struct TerminalOptions {
+  bool screen_control = false;  // clear screen and bell
+  bool colour = false;          // ANSI colour sequences
+  bool utf8 = false;            // code page 437 shown as UTF-8
+};
+
+// Writes the console output to a stream: for a terminal with ANSI sequences, for a pipe as
+// plain lines. Colours are sent only when a character needs them; at the end the terminal
+// gets its own colours back.
+class StreamSink final : public ConsoleSink {
+ public:
+  StreamSink(std::FILE* stream, TerminalOptions options) : stream_(stream), options_(options) {}
+  ~StreamSink() override;
+  StreamSink(const StreamSink&) = delete;
+  StreamSink& operator=(const StreamSink&) = delete;
+
+  void put(std::string_view characters) override;
+  void line_break() override;
+  void colours(int foreground, int background) override;
+  void clear_screen() override;
+  void bell() override;
+  void flush() override;
+
+ private:
+  void send_colours();
+
+  std::FILE* stream_;
+  TerminalOptions options_;
+  std::string pending_;
+  int foreground_ = kDefaultColour;
+  int background_ = kDefaultColour;
+  bool colours_sent_ = true;  // the terminal shows the colours asked for
+  bool coloured_ = false;     // a colour other than the terminal's own was sent
+};
+
+// The UTF-8 form of a code page 437 byte; control codes show as their glyphs.
+std::string_view cp437_as_utf8(unsigned char code);
+
+// The ANSI sequence that selects a colour pair of the 16-colour palette.
+std::string colour_sequence(int foreground, int background);
+
+// The sink for standard output: a terminal gets colours (unless NO_COLOR is set), a pipe
+// gets plain lines (unless FORCE_COLOR or CLICOLOR_FORCE is set and not "0").
+std::unique_ptr<ConsoleSink> make_standard_output_sink();
+
+}  // namespace qlx

@@ -1,0 +1,54 @@
+#include "console/title_box.hpp"
+
+#include <string>
+
+namespace qlx {
+namespace {
+
+constexpr int kGrey = 7;
+constexpr int kLightRed = 12;
+constexpr int kWhite = 15;
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+
+constexpr std::string_view kFullBlock = "\xDB";
+
+// " ", then the frame line: a block, 76 of `glyph`, a block.
+void frame_line(Console& console, char glyph) {
+  console.text(" ");
+  console.set_colour(kGrey, kBlue);
+  console.text(kFullBlock);
+  console.text(std::string(76, glyph));
+  console.text(kFullBlock);
+  console.line_end();
+}
+
+}  // namespace
+
+void show_title_box(Console& console, std::string_view title, long gap, std::string_view date,
+                    std::string_view version) {
+  frame_line(console, '\xDF');
+
+  console.set_colour(kGrey, kBlack);
+  console.text(" ");
+  console.set_colour(kGrey, kBlue);
+  console.text(std::string(kFullBlock) + " ");
+  console.set_colour(kLightRed, kBlue);
+  console.text(title);
+  console.set_colour(kWhite, kBlue);
+  console.spaces(gap);
+  console.text(date);
+  console.set_colour(kGrey, kBlue);
+  console.spaces(3);
+  console.text(version);
+  console.text(std::string(" ") + std::string(kFullBlock));
+  console.line_end();
+
+  console.set_colour(kGrey, kBlack);
+  frame_line(console, '\xDC');
+
+  console.set_colour(kGrey, kBlack);
+  console.line_end();
+}
+
+}  // namespace qlx

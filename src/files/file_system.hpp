@@ -1,0 +1,58 @@
+// The file calls of the program. The OS's files are one implementation; a test can put in
+// another, for example one that fails a chosen call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "text/item_reader.hpp"
+
+namespace qlx {
+
+// Where bytes go: a file open for writing or appending.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Both return false when the step failed.
+  virtual bool write(const char* data, std::size_t size) = 0;
+  virtual bool close() = 0;
+  // Writes what was written so far through to the disk.
+  virtual bool sync() = 0;
+  // For a file opened for appending: closes it and gives it back exactly what it held
+  // before it was opened. False when that could not be done.
+  virtual bool undo_append() = 0;
+};
+
+enum class RemoveResult { removed, missing, failed };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Each returns nothing when the file cannot be opened.
+  virtual std::unique_ptr<ByteSource> open_read(const std::string& name) = 0;
+  // Creates the file, or empties the one that exists.
+  virtual std::unique_ptr<ByteSink> open_write(const std::string& name) = 0;
+  // Creates a missing file. In an existing one, writing begins at the first end-of-file
+  // mark (code 26) within its last 128 bytes, where the file is cut, or else at its end.
+  virtual std::unique_ptr<ByteSink> open_append(const std::string& name) = 0;
+  virtual RemoveResult remove(const std::string& name) = 0;
+  // Gives `from` the name `to`, replacing a file of that name in one step.
+  virtual bool rename(const std::string& from, const std::string& to) = 0;
+  virtual bool exists(const std::string& name) = 0;
+  // The size of a regular file in bytes; nothing when it is missing or cannot be examined.
+  virtual std::optional<std::uintmax_t> size(const std::string& name) = 0;
+  // Cuts a regular file to `size` bytes (or lengthens it with NULs).
+  virtual bool resize(const std::string& name, std::uintmax_t size) = 0;
+  // The last `count` bytes of a regular file, or all of a shorter one.
+  virtual std::optional<std::string> tail(const std::string& name, std::size_t count) = 0;
+  virtual bool make_directory(const std::string& path) = 0;
+  virtual bool change_directory(const std::string& path) = 0;
+};
+
+// The operating system's files.
+FileSystem& os_file_system();
+
+}  // namespace qlx

@@ -1,0 +1,145 @@
+// Text files as the commands use them. Every step that fails (an open, a read, a write, a
+// close, an end-of-file test) is handed to the error trap in force; under the skip trap the
+// step has no effect and the caller goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/file_system.hpp"
+#include "files/traps.hpp"
+#include "text/item_reader.hpp"
+
+namespace qlx {
+
+// A file open for reading, or a handle that is not open.
+class InFile {
+ public:
+  InFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
+
+  void open(const std::string& name);
+  // Closing a file that is not open does nothing.
+  void close();
+  bool is_open() const { return reader_ != nullptr; }
+
+  // True when no character is left to read. On a file that is not open, or when the read
+  // fails, the step fails and the answer is true.
+  bool at_end() {
+    if (reader_ == nullptr) return fail_at_end("test the end of a file that is not open");
+    const bool end = reader_->at_end();
+    if (reader_->take_failure()) return fail_at_end("read " + name_);
+    return end;
+  }
+
+  // The next item. Reading past the end fails; a failed read gives an empty item.
+  std::string read_item() { return std::string(read_item_view()); }
+  void read_item(std::string& item) { item.assign(read_item_view()); }
+  // The same item as a view that stays valid until the next read from this file.
+  std::string_view read_item_view() {
+    std::string_view item;
+    if (reader_ == nullptr || !reader_->read_plain_item(item)) item = read_any_item();
+    return item;
+  }
+  // Hands `visit` every item up to the end of the file, as a view that is valid during
+  // the call: the same as reading items while the file is not at its end, only faster.
+  template <typename Visit>
+  void visit_items(Visit&& visit) {
+    for (;;) {
+      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      if (at_end()) return;
+      visit(read_item_view());
+    }
+  }
+
+  // The next item handed to `piece` in pieces (see ItemReader::read_item_pieces), so that
+  // an item of any length is read without being held whole. False when the step failed:
+  // the trap has had it, and the pieces handed over count for nothing.
+  bool read_item_pieces(const ItemPieces& piece);
+  // As visit_items, but every item that is not plain is read with read_item_pieces: its
+  // pieces go to `piece`, and then `done` learns whether it was read. No item is gathered.
+  template <typename Visit, typename Piece, typename Done>
+  void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
+    const ItemPieces pieces = std::ref(piece);
+    for (;;) {
+      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      if (at_end()) return;
+      done(read_item_pieces(pieces));
+    }
+  }
+
+  // The next item read as a number: its leading value stored in 32 bits.
+  float read_number();
+
+  // True when a step on this file failed since it was last opened (the open included).
+  bool had_failure() const { return failed_; }
+
+ private:
+  std::string_view read_any_item();
+  bool fail_at_end(const std::string& step);
+  bool ready_to_read();
+
+  FileSystem& files_;
+  Traps& traps_;
+  std::string name_;
+  std::unique_ptr<ByteSource> source_;
+  std::unique_ptr<ItemReader> reader_;
+  std::string item_;  // an item that read_item had to put together
+  bool failed_ = false;
+};
+
+// A file open for writing or appending, or a handle that is not open. Output is kept in a
+// buffer and written out at a line end once the buffer is full, and when the file is
+// closed, so that the file on disk ends with a whole line while the program runs.
+class OutFile {
+ public:
+  OutFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
+  // At the end of the program the pending output is written; a failure is not reported.
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Creates the file, or empties an existing one.
+  void open_write(const std::string& name);
+  // Creates a missing file; writing begins at an end-of-file mark in the last 128 bytes.
+  void open_append(const std::string& name);
+  // Writes out what is pending and closes. Closing a file that is not open does nothing.
+  void close();
+  bool is_open() const { return sink_ != nullptr; }
+
+  // Output items: a text as it is, a number as its number_text and one blank.
+  void text(std::string_view item);
+  void number(float value);
+  void line_end() { text("\r\n"); }
+  void zone();
+  void tab_to(long column);
+  void spaces(long count);
+
+  // Writes what was written so far through to the disk.
+  void sync();
+  // Closes an appended file and gives it back what it held before it was opened; false
+  // when that could not be done.
+  bool undo_append();
+
+  // True when a step on this file failed since it was last opened (the open included).
+  bool had_failure() const { return failed_; }
+  std::int64_t column() const { return column_; }
+
+ private:
+  void begin(const std::string& name, std::unique_ptr<ByteSink> sink);
+  void write_out();
+  void fail(const std::string& step);
+  void blanks(std::int64_t count);
+
+  FileSystem& files_;
+  Traps& traps_;
+  std::string name_;
+  std::unique_ptr<ByteSink> sink_;
+  std::string buffer_;
+  std::int64_t column_ = 1;
+  bool failed_ = false;
+};
+
+}  // namespace qlx

@@ -1,0 +1,35 @@
+#include "files/traps.hpp"
+
+#include "console/console.hpp"
+
+namespace qlx {
+
+void Traps::install_stop(std::vector<std::string> lines) {
+  kind_ = Kind::stop;
+  lines_ = std::move(lines);
+}
+
+void Traps::fail(std::string_view step) {
+  switch (kind_) {
+    case Kind::skip:
+      current_text_.clear();
+      return;
+    case Kind::stop:
+      console_.text(version_string_);
+      console_.line_end();
+      for (const std::string& line : lines_) {
+        console_.text(line);
+        console_.line_end();
+      }
+      break;
+    case Kind::none:
+      console_.text(version_string_);
+      console_.line_end();
+      console_.text(" Error: could not " + std::string(step) + ".");
+      console_.line_end();
+      break;
+  }
+  throw ProgramEnd{};
+}
+
+}  // namespace qlx

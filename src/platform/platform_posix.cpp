@@ -1,0 +1,60 @@
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace qlx::platform {
+
+void prepare_process() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool output_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool input_is_terminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool terminal_uses_utf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  std::string codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
+  for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == "utf-8" || codeset == "utf8";
+}
+
+std::string drive_root() {
+  const char* drive = std::getenv("QLX_DRIVE");
+  if (drive != nullptr && *drive != '\0') return drive;
+  return "/";
+}
+
+bool make_directory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool change_directory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0;
+}
+
+bool sync_file(std::FILE* file) {
+  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+std::tm local_calendar(std::time_t seconds) {
+  std::tm parts{};
+  ::localtime_r(&seconds, &parts);
+  return parts;
+}
+
+}  // namespace qlx::platform

@@ -1,0 +1,60 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/platform.hpp"
+
+namespace qlx::platform {
+
+void prepare_process() {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
+    ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+}
+
+bool output_is_terminal() {
+  return ::_isatty(::_fileno(stdout)) != 0;
+}
+
+bool input_is_terminal() {
+  return ::_isatty(::_fileno(stdin)) != 0;
+}
+
+bool terminal_uses_utf8() {
+  return ::SetConsoleOutputCP(CP_UTF8) != 0;
+}
+
+std::string drive_root() {
+  const char* drive = std::getenv("QLX_DRIVE");
+  if (drive != nullptr && *drive != '\0') return drive;
+  std::error_code error;
+  const auto root = std::filesystem::current_path(error).root_path();
+  return error ? std::string("\\") : root.string();
+}
+
+bool make_directory(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool change_directory(const std::string& path) {
+  return ::SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+bool sync_file(std::FILE* file) {
+  return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
+}
+
+std::tm local_calendar(std::time_t seconds) {
+  std::tm parts{};
+  ::localtime_s(&parts, &seconds);
+  return parts;
+}
+
+}  // namespace qlx::platform

@@ -1,0 +1,198 @@
+#include "text/item_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qlx {
+namespace {
+
+constexpr char kEndOfFileMark = 26;
+
+void trim_unquoted(std::string& item) {
+  const std::size_t last = item.find_last_not_of(' ');
+  item.erase(last == std::string::npos ? 0 : last + 1);
+  const std::size_t first = item.find_first_not_of('\t');
+  item.erase(0, first == std::string::npos ? item.size() : first);
+}
+
+}  // namespace
+
+ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size)
+    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+
+bool ItemReader::refill() {
+  if (source_done_) return false;
+  const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
+  position_ = 0;
+  end_ = 0;
+  stops_ahead_ = 0;
+  if (count <= 0) {
+    failed_ = count < 0;
+    source_done_ = true;
+    return false;
+  }
+  end_ = static_cast<std::size_t>(count);
+  if (const void* mark = std::memchr(buffer_.data(), kEndOfFileMark, end_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+    source_done_ = true;
+  }
+  const auto holds = [&](char c) { return std::memchr(buffer_.data(), c, end_) != nullptr; };
+  nul_in_buffer_ = holds('\0');
+  trims_in_buffer_ = holds(' ') || holds('\t') || holds('"');
+  return end_ > 0;
+}
+
+bool ItemReader::skip_blanks() {
+  for (;;) {
+    if (position_ == end_ && !refill()) return false;
+    if (buffer_[position_] != ' ') return true;
+    ++position_;
+  }
+}
+
+void ItemReader::consume_line_end(char first) {
+  const char partner = first == '\r' ? '\n' : '\r';
+  if (position_ == end_ && !refill()) return;
+  if (buffer_[position_] == partner) ++position_;
+}
+
+ItemEnd ItemReader::read_item(std::string& item) {
+  item.clear();
+  return read_item_pieces([&item](std::string_view piece, bool) { item += piece; });
+}
+
+ItemEnd ItemReader::read_number_item(std::string& item) {
+  stops_ahead_ = 0;
+  item.clear();
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  for (;;) {
+    const char* const data = buffer_.data();
+    const auto at = static_cast<std::size_t>(
+        item_scan::find_item_stop(data + position_, data + end_, true) - data);
+    item.append(data + position_, at - position_);
+    position_ = at;
+    if (at == end_) {
+      if (refill()) continue;
+      trim_unquoted(item);
+      return ItemEnd::end_of_text;
+    }
+    const char stop = data[position_++];
+    if (stop == '\0') continue;
+    trim_unquoted(item);
+    if (stop == ',') return ItemEnd::comma;
+    if (stop == '\r' || stop == '\n') {
+      consume_line_end(stop);
+      return ItemEnd::line_end;
+    }
+    // A blank ends a number item; one comma or line end behind the blanks goes with it.
+    if (skip_blanks()) {
+      const char next = buffer_[position_];
+      if (next == ',') {
+        ++position_;
+      } else if (next == '\r' || next == '\n') {
+        ++position_;
+        consume_line_end(next);
+      }
+    }
+    return ItemEnd::blank;
+  }
+}
+
+ItemEnd ItemReader::read_item_pieces(const ItemPieces& piece) {
+  stops_ahead_ = 0;
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  if (buffer_[position_] == '"') return read_quoted_pieces(piece);
+  return read_unquoted_pieces(piece);
+}
+
+// An unquoted item: tabs at the start are dropped as they come, and blanks are held back
+// (only counted) until a character behind them shows that they are not the blanks at the
+// end of the item.
+ItemEnd ItemReader::read_unquoted_pieces(const ItemPieces& piece) {
+  static constexpr std::string_view kBlanks =
+      "                                                                ";
+  bool handed_over = false;  // a piece has been handed over
+  bool at_start = true;      // nothing but tabs (and NUL bytes) so far
+  std::size_t held_blanks = 0;
+  for (;;) {
+    const char* const data = buffer_.data();
+    const auto at = static_cast<std::size_t>(
+        item_scan::find_item_stop(data + position_, data + end_, false) - data);
+    std::string_view segment(data + position_, at - position_);
+    position_ = at;
+    const char stop = at == end_ ? '\0' : data[position_++];
+    const bool ends = at != end_ && stop != '\0';
+    if (at_start) {
+      while (!segment.empty() && segment.front() == '\t') segment.remove_prefix(1);
+      at_start = segment.empty();
+    }
+    const std::size_t last = segment.find_last_not_of(' ');
+    if (last != std::string_view::npos) {
+      const std::string_view body = segment.substr(0, last + 1);
+      const bool whole = !handed_over && held_blanks == 0 && ends;
+      for (; held_blanks > 0; held_blanks -= std::min(held_blanks, kBlanks.size())) {
+        piece(kBlanks.substr(0, std::min(held_blanks, kBlanks.size())), false);
+      }
+      piece(body, whole);
+      handed_over = true;
+      segment.remove_prefix(body.size());
+    }
+    held_blanks += segment.size();
+    if (at == end_) {
+      if (refill()) continue;
+      return ItemEnd::end_of_text;
+    }
+    if (stop == '\0') continue;
+    if (stop == ',') return ItemEnd::comma;
+    consume_line_end(stop);
+    return ItemEnd::line_end;
+  }
+}
+
+ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
+  ++position_;  // the opening quote
+  bool handed_over = false;
+  for (;;) {
+    const char* const data = buffer_.data();
+    std::size_t at = position_;
+    while (at < end_ && data[at] != '"' && data[at] != '\0') ++at;
+    const std::string_view segment(data + position_, at - position_);
+    position_ = at;
+    const bool closed = at != end_ && data[at] == '"';
+    if (!segment.empty()) {
+      piece(segment, !handed_over && closed);
+      handed_over = true;
+    }
+    if (at == end_) {
+      if (refill()) continue;
+      return ItemEnd::end_of_text;
+    }
+    ++position_;
+    if (closed) break;
+  }
+  // After the closing quote, blanks; then a comma or a line end is taken along, and any
+  // other character begins the next item.
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  const char next = buffer_[position_];
+  if (next == ',') {
+    ++position_;
+    return ItemEnd::comma;
+  }
+  if (next == '\r' || next == '\n') {
+    ++position_;
+    consume_line_end(next);
+    return ItemEnd::line_end;
+  }
+  return ItemEnd::other;
+}
+
+std::optional<std::string> single_item(std::string_view line) {
+  TextSource source(line);
+  ItemReader reader(source, 256);
+  std::string item;
+  if (reader.at_end()) return item;
+  if (reader.read_item(item) != ItemEnd::end_of_text) return std::nullopt;
+  return item;
+}
+
+}  // namespace qlx

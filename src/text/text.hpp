@@ -1,0 +1,18 @@
+// Texts are byte strings; codes above 127 are code page 437 characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qlx {
+
+// Letters a to z become A to Z; every other byte stays as it is.
+std::string upper_case(std::string_view text);
+
+inline bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::string repeated(std::string_view piece, int times);
+
+}  // namespace qlx

@@ -1,0 +1,254 @@
+#include "text/item_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qlx {
+namespace {
+
+using Items = std::vector<std::string>;
+
+// The items of a text by the reading rules, taken character by character in the plainest
+// way: the oracle for the reader.
+Items rule_items(std::string text) {
+  text = text.substr(0, text.find('\x1a'));  // the readable text ends at the first mark
+  const std::size_t n = text.size();
+  const auto line_end_at = [&](std::size_t& i) {
+    const char c = text[i++];
+    if (i < n && ((c == '\r' && text[i] == '\n') || (c == '\n' && text[i] == '\r'))) ++i;
+  };
+  Items items;
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && text[i] == ' ') ++i;
+    std::string item;
+    if (i < n && text[i] == '"') {
+      for (++i; i < n && text[i] != '"'; ++i) {
+        if (text[i] != '\0') item += text[i];
+      }
+      if (i < n) ++i;
+      while (i < n && text[i] == ' ') ++i;
+      if (i < n && text[i] == ',') {
+        ++i;
+      } else if (i < n && (text[i] == '\r' || text[i] == '\n')) {
+        line_end_at(i);
+      }
+    } else {
+      for (; i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n'; ++i) {
+        if (text[i] != '\0') item += text[i];
+      }
+      if (i < n) {
+        if (text[i] == ',') {
+          ++i;
+        } else {
+          line_end_at(i);
+        }
+      }
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      while (!item.empty() && item.front() == '\t') item.erase(0, 1);
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Every item of a text by the full rules alone: items while not at the end.
+Items items_of(const std::string& text, std::size_t buffer_size) {
+  TextSource source(text);
+  ItemReader reader(source, buffer_size);
+  Items items;
+  std::string item;
+  while (!reader.at_end()) {
+    reader.read_item(item);
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Every item as the files layer reads them: the in-place scan where it applies, one item
+// or a run of them at a time, and the full rules for the rest.
+Items scanned_items_of(const std::string& text, std::size_t buffer_size, bool runs) {
+  TextSource source(text);
+  ItemReader reader(source, buffer_size);
+  Items items;
+  std::string item;
+  std::string_view plain;
+  while (!reader.at_end()) {
+    if (runs) {
+      reader.visit_plain_items([&](std::string_view found) { items.emplace_back(found); });
+      if (reader.at_end()) break;
+    } else if (reader.read_plain_item(plain)) {
+      items.emplace_back(plain);
+      continue;
+    }
+    reader.read_item(item);
+    items.push_back(item);
+  }
+  return items;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string text;
+  Items items;
+};
+
+// Names a case in the test listing.
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ItemReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
+  const ReaderCase& c = GetParam();
+  for (const std::size_t buffer :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 18}) {
+    EXPECT_EQ(items_of(c.text, buffer), c.items) << "buffer of " << buffer;
+  }
+  EXPECT_EQ(rule_items(c.text), c.items);
+  // Behind enough ordinary lines the in-place scan meets the case in its blocks.
+  const std::string lines(150, '\n');
+  Items expected(150, "");
+  expected.insert(expected.end(), c.items.begin(), c.items.end());
+  for (const std::size_t buffer : {std::size_t{70}, std::size_t{1} << 16}) {
+    EXPECT_EQ(scanned_items_of(lines + c.text, buffer, true), expected) << "buffer of " << buffer;
+  }
+}
+
+const ReaderCase kReaderCases[] = {
+    {"lines_with_crlf", "a\r\nb\r\n", {"a", "b"}},
+    {"last_line_without_line_end", "a\r\nb", {"a", "b"}},
+    {"empty_last_line", "a\r\n\r\n", {"a", ""}},
+    {"empty_line_inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+    {"empty_file", "", {}},
+    {"only_a_mark", "\x1a", {}},
+    {"mark_ends_the_text",
+     "a\r\nb\r\n\x1a"
+     "c\r\n",
+     {"a", "b"}},
+    {"mark_inside_a_line",
+     "ab\x1a"
+     "cd\r\n",
+     {"ab"}},
+    {"comma_separates", "a, b\r\n", {"a", "b"}},
+    {"comma_at_end_of_file", "a,", {"a"}},
+    {"comma_alone", ",\r\n", {"", ""}},
+    {"quoted_comma", "\"a,b\"\r\nc", {"a,b", "c"}},
+    {"quoted_keeps_blanks", "\" a \"\r\n", {" a "}},
+    {"blanks_and_comma_after_quote", "\"a\"  , b\r\n", {"a", "b"}},
+    {"character_after_quote_begins_next", "\"a\"x\r\n", {"a", "x"}},
+    {"quoted_line_ends", "\"a\r\nb\"\r\n", {"a\r\nb"}},
+    {"unclosed_quote_runs_to_end", "\"a\r\nb", {"a\r\nb"}},
+    {"empty_quotes", "\"\"\r\nx", {"", "x"}},
+    {"quote_inside_unquoted", "x \"q\" y\r\n", {"x \"q\" y"}},
+    {"blanks_trimmed", "   2400   \r\n", {"2400"}},
+    {"line_of_blanks", "   \r\nx", {"", "x"}},
+    {"last_line_of_blanks", "a\r\n   ", {"a", ""}},
+    {"tab_at_end_stays", "a\t\r\n", {"a\t"}},
+    {"tab_at_start_goes", "\t\tb\r\n", {"b"}},
+    {"blank_behind_leading_tab_stays", " \t b \r\n", {" b"}},
+    {"nul_dropped", std::string("a\0b\r\n\0", 6), {"ab", ""}},
+    {"nul_in_quotes_dropped", std::string("\"a\0b\"", 5), {"ab"}},
+    {"lone_cr", "a\rb\r", {"a", "b"}},
+    {"lone_lf", "a\nb\n", {"a", "b"}},
+    {"lf_cr", "a\n\rb\n\r", {"a", "b"}},
+    {"crlf_then_cr", "a\r\n\rb", {"a", "", "b"}},
+    {"lf_after_quote", "\"a\"\nb", {"a", "b"}},
+    {"cr_after_quote", "\"a\"\rb", {"a", "b"}},
+    {"codes_above_127", "\xdb\xdf\r\n", {"\xdb\xdf"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemReaderCases, ::testing::ValuesIn(kReaderCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// The reader, in place and in full, must give exactly the items of the rules, on any text.
+TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
+  std::mt19937 random(20261222);
+  const std::string alphabet = std::string("ab12 \t\",\r\n\r\n\r\n") + '\0' + "\x1a";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 400)(random);
+    const bool rare_specials = round % 2 == 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      std::size_t pick = std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random);
+      if (rare_specials && pick >= 4 && pick != 7 && random() % 8 != 0) pick = 8 + random() % 2;
+      if (alphabet[pick] == '\x1a' && random() % 4 != 0) pick = 0;
+      text += alphabet[pick];
+    }
+    const Items expected = rule_items(text);
+    ASSERT_EQ(items_of(text, 3), expected) << ::testing::PrintToString(text);
+    for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
+      ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
+      ASSERT_EQ(scanned_items_of(text, buffer, false), expected) << ::testing::PrintToString(text);
+    }
+  }
+}
+
+TEST(ItemReader, NumberItemEndsAtABlankAndTakesTheCommaBehindIt) {
+  TextSource source("3 rows\r\n2 , x\r\n12abc\r\n");
+  ItemReader reader(source, 4);
+  std::string item;
+  EXPECT_EQ(reader.read_number_item(item), ItemEnd::blank);
+  EXPECT_EQ(item, "3");
+  reader.read_item(item);
+  EXPECT_EQ(item, "rows");
+  reader.read_number_item(item);
+  EXPECT_EQ(item, "2");
+  reader.read_item(item);
+  EXPECT_EQ(item, "x");
+  EXPECT_EQ(reader.read_number_item(item), ItemEnd::line_end);
+  EXPECT_EQ(item, "12abc");
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST(ItemReader, NumberItemTreatsQuotesAsCharacters) {
+  TextSource source("\"5,6\"");
+  ItemReader reader(source);
+  std::string item;
+  EXPECT_EQ(reader.read_number_item(item), ItemEnd::comma);
+  EXPECT_EQ(item, "\"5");
+}
+
+class FailingSource final : public ByteSource {
+ public:
+  std::ptrdiff_t read(char*, std::size_t) override { return -1; }
+};
+
+TEST(ItemReader, AFailedReadIsReportedOnceAndEndsTheText) {
+  FailingSource source;
+  ItemReader reader(source);
+  EXPECT_TRUE(reader.at_end());
+  EXPECT_TRUE(reader.take_failure());
+  EXPECT_FALSE(reader.take_failure());
+  EXPECT_TRUE(reader.at_end());
+}
+
+TEST(SingleItem, AcceptsOneItemAndRefusesMore) {
+  struct Answer {
+    std::string typed;
+    bool accepted;
+    std::string item;
+  };
+  const Answer answers[] = {
+      {"YES", true, "YES"},        {"  YES  ", true, "YES"}, {"\"YES\"", true, "YES"},
+      {" \"YES\"  ", true, "YES"}, {"", true, ""},           {"   ", true, ""},
+      {"yes", true, "yes"},        {"YES.", true, "YES."},   {"\t y", true, " y"},
+      {"\"YES", true, "YES"},      {"YES,", false, ""},      {"YES, NO", false, ""},
+      {"\"YES\",", false, ""},     {"\"YES\" x", false, ""}, {",", false, ""},
+  };
+  for (const Answer& a : answers) {
+    const auto item = single_item(a.typed);
+    EXPECT_EQ(item.has_value(), a.accepted) << a.typed;
+    if (a.accepted && item) {
+      EXPECT_EQ(*item, a.item) << a.typed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qlx
