@@ -95,10 +95,15 @@ class BulletinCommand {
     std::array<float, kSpeedSlots> slot_counts{};
   };
 
+  // One active class: its console line, its count, and when the count is above 0 its
+  // spacer rows, its row and the most used speed.
   void scan_class(std::size_t slot);
+  // The class's count, taken from the one pass over the speed data.
   void count_class(std::size_t slot);
   void count_active_classes();
+  // For a class with a count above 0: "Completed!" on the console and the spacer rows.
   void complete_class();
+  // The class's row in both bulletins; nothing when the class key has been emptied.
   void write_class_row();
   void write_empty_row();
   void show_console_title();

@@ -10,9 +10,15 @@
 namespace qlx {
 namespace {
 
-constexpr long kVersionEnd = 78;         // the title's version_string ends before this column
-constexpr long kColourTitleShift = 6;    // "[1;44m" ahead of the title's text
-constexpr long kColourRowShift = 9;      // "[", speed_colour, ";", back_colour of 7
+constexpr long kVersionEnd = 78;  // the title's version_string ends before this column
+// The colour bulletin's tab_to targets are the plain ones shifted by fixed offsets, for the
+// columns that the escapes ahead of the text count in the file (every character but ESC
+// counts one). "[1;44m" in the title line counts 6. In a class row the offset is 9, what
+// "[", speed_colour, ";" and back_colour count when speed_colour and back_colour are 7
+// characters together ("1;32" and "44m"); other colours shift the row's text on a caller's
+// screen by the difference, as the board's bulletins always have.
+constexpr long kColourTitleShift = 6;
+constexpr long kColourRowShift = 9;
 constexpr long kPlainKeyEnd = 10;        // the key ends before this column
 constexpr long kPlainCountEnd = 18;      // the count text ends before this column
 constexpr long kPlainPercentStart = 19;  // the percentage begins here

@@ -21,21 +21,21 @@ constexpr int kBlack = 0;
 
 const std::string kDoubleRule(80, '\xCD');  // double horizontal lines
 
-void check_copy_trap(RunContext& run) {
+void install_check_copy_trap(RunContext& run) {
   run.traps.install_stop({" SPEEDATA.CHK not found in this directory.",
                           " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this "
                           "directory.",
                           " Program halted....."});
 }
 
-void check_config_trap(RunContext& run) {
+void install_check_config_trap(RunContext& run) {
   run.traps.install_stop({" INI_MORV.TXT not found in this directory.",
                           " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this "
                           "directory.",
                           " Program halted....."});
 }
 
-void internal_error_trap(RunContext& run) {
+void install_internal_error_trap(RunContext& run) {
   run.traps.install_stop({" Err: #193 - Report this error to VORNHOLT a soon as possible"});
 }
 
@@ -79,7 +79,7 @@ void show_removal(RunContext& run, const std::string& key) {
   console.line_end();
 }
 
-std::uint64_t count_items(RunContext& run) {
+std::uint64_t count_errors(RunContext& run) {
   std::uint64_t errors = 0;
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
@@ -140,18 +140,19 @@ bool number_items(RunContext& run, InFile& copy) {
 }
 
 void check_speed_data(RunContext& run) {
-  // Step 1: the copy must be here; it stays open for the numbering.
-  check_copy_trap(run);
+  // The copy must be here; it stays open for the numbering.
+  install_check_copy_trap(run);
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
 
-  // Step 2: and so must the configuration.
-  check_config_trap(run);
+  // And so must the configuration.
+  install_check_config_trap(run);
   InFile configuration(run.files, run.traps);
   configuration.open(kConfigurationFile);
   configuration.close();
 
-  // Steps 3 to 6.
+  // The header, the numbering question and the numbering pass themselves, under the skip
+  // trap.
   run.traps.install_skip();
   show_header(run);
   const bool line_numbers = ask_line_numbers(run);
@@ -170,15 +171,15 @@ void check_speed_data(RunContext& run) {
     }
   }
 
-  // Step 7.
+  // The speed keys, from the whole configuration.
   copy.close();
-  check_config_trap(run);
+  install_check_config_trap(run);
   const Configuration config = read_configuration(run);
 
-  // Step 8.
-  internal_error_trap(run);
+  // From here on any failing step is an internal error.
+  install_internal_error_trap(run);
 
-  // Step 9: every slot whose key does not begin with "-" removes the items equal to it.
+  // The removal passes: every slot whose key does not begin with "-" removes the items equal to it.
   // The passes run together in one read of the copy, so their lines are shown first.
   std::vector<std::string> keys;
   for (const SpeedClass& speed : config.speed_class) {
@@ -191,16 +192,16 @@ void check_speed_data(RunContext& run) {
     if (!replace_copy(run)) run.traps.fail("rename SPEEDATA.TMP to SPEEDATA.CHK");
   }
 
-  // Step 10.
-  const std::uint64_t errors = count_items(run);
+  // What no pass removed is an error.
+  const std::uint64_t errors = count_errors(run);
 
-  // Step 11: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
+  // The result file: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
   // step. When the rename has no effect the old result is still deleted, so that the report
   // block goes to a file of its own, as those two commands would leave it.
   if (!run.files.rename(kCopyFile, kResultFile)) run.files.remove(kResultFile);
   write_report_block(run, errors);
 
-  // Step 12.
+  // The closing line.
   show_result(run);
 }
 

@@ -11,7 +11,11 @@
 namespace qlx {
 namespace {
 
-// How an item written on a line of its own reads back.
+// Each pass writes every item it keeps on a line of its own, and the next pass reads that
+// file item by item again. What the next pass sees is therefore not always the item as
+// written: the reader trims blanks and leading tabs, a comma or line end splits the line,
+// and a leading quote starts a quoted item. read_back tells how an item written on a line
+// of its own reads back.
 enum class ReadBack {
   same,     // as itself
   trimmed,  // as one item with blanks or tabs trimmed off
@@ -170,7 +174,11 @@ bool RemovalPasses::next(std::string_view& item) {
   if (passes_.empty()) return false;
   if (reading_lines_ == 0 && !holding_) {
     // Every pass reads at the start of a line: an item that reads back as itself is the
-    // same item in every pass, and the first key equal to its value removes it.
+    // same item in every pass, and the first key equal to its value removes it. With a
+    // single pass an item is judged once, as the copy gives it, and how it would read back
+    // does not matter; with more, an item that would read back otherwise than as itself
+    // changes from pass to pass, and from it on the passes are made one after the other
+    // (each through an item reader of its own) exactly as the files would hold them.
     const bool rereads = passes_.size() > 1;
     for (;;) {
       if (copy_.at_end()) return false;

@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kLocal = "(local)";
 constexpr std::string_view kLogin = "Login:";
+// The search finds each text by the pair of bytes that ends it; from the position of the
+// pair's first byte the text begins this many bytes before.
+constexpr std::size_t kLocalBeforePair = kLocal.size() - 2;
+constexpr std::size_t kLoginBeforePair = kLogin.size() - 2;
 constexpr std::size_t kSpeedFrom = 9;  // the digits count from the tenth character on
 
 struct TextsHeld {
@@ -88,10 +92,12 @@ class TextSearch {
   // "(local)" decides it.
   bool compare(std::size_t at) {
     if (text_[at + 1] == ')') {
-      held_.local = at >= 5 && text_.substr(at - 5, kLocal.size()) == kLocal;
+      held_.local =
+          at >= kLocalBeforePair && text_.substr(at - kLocalBeforePair, kLocal.size()) == kLocal;
       return held_.local;
     }
-    held_.login = held_.login || (at >= 4 && text_.substr(at - 4, kLogin.size()) == kLogin);
+    held_.login = held_.login || (at >= kLoginBeforePair &&
+                                  text_.substr(at - kLoginBeforePair, kLogin.size()) == kLogin);
     return false;
   }
 

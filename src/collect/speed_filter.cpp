@@ -73,39 +73,6 @@ class ValuePieces {
   std::string head_;
 };
 
-// Deletes TMPSPEED.DAT, whose values have reached SPEEDATA.TXT. Left behind, they would be
-// added a second time by the next run, so a file that cannot be deleted is emptied. False
-// when it is still there with its values.
-bool discard_temporary_file(FileSystem& files, RemoveResult* removed = nullptr) {
-  const RemoveResult result = files.remove(kTemporarySpeedFile);
-  if (removed != nullptr) *removed = result;
-  if (result != RemoveResult::failed) return true;
-  const auto emptied = files.open_write(kTemporarySpeedFile);
-  return emptied != nullptr && emptied->close();
-}
-
-// Gives SPEEDATA.TXT back what it held before the move; the move record goes when that
-// is done, and stays for the next run to use otherwise.
-bool undo_move(RunContext& run, OutFile& speed_data) {
-  const bool undone = !speed_data.is_open() || speed_data.undo_append();
-  if (undone) end_move(run.files);
-  return undone;
-}
-
-// Records the lengths of both files before anything is added (see unfinished_run.hpp). A
-// failure goes to the trap in force; under the skip trap the move is then not made.
-bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values) {
-  if (!speed_data.is_open() || !values.is_open()) return false;
-  const auto speed_data_size = run.files.size(kSpeedDataFile);
-  const auto temporary_size = run.files.size(kTemporarySpeedFile);
-  if (speed_data_size && temporary_size &&
-      begin_move(run.files, *speed_data_size, *temporary_size)) {
-    return true;
-  }
-  run.traps.fail("record the move in TMPSPEED.MOV");
-  return false;
-}
-
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
 // when not every value got there, gives SPEEDATA.TXT back what it held.
 void move_values(RunContext& run, FilterOutcome& outcome) {

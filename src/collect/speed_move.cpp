@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "collect/collect.hpp"
+#include "config/board_files.hpp"
 
 namespace qlx {
 namespace {
@@ -48,7 +48,9 @@ bool undo_unfinished_move(FileSystem& files) {
 // Sets right a last line of TMPSPEED.DAT that has no line end: the program writes every
 // speed with its line end, so such a line was cut short as it was written. A line that got
 // its CR is a whole speed, and gets its LF; any other is part of a speed, and is dropped.
-// False when that cannot be done.
+// The lines the program writes are short (a speed value of at most 13 characters and its
+// line end), so the last line end lies within the last 4096 bytes. False when the file
+// cannot be set right.
 bool complete_last_line(FileSystem& files) {
   // Only a regular file can hold a speed; any other is left to the open that follows.
   const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
@@ -84,6 +86,32 @@ bool end_move(FileSystem& files) {
   // Emptied, the record tells of no move.
   const std::unique_ptr<ByteSink> emptied = files.open_write(kMoveRecordFile);
   return emptied != nullptr && emptied->close();
+}
+
+bool discard_temporary_file(FileSystem& files, RemoveResult* removed) {
+  const RemoveResult result = files.remove(kTemporarySpeedFile);
+  if (removed != nullptr) *removed = result;
+  if (result != RemoveResult::failed) return true;
+  const auto emptied = files.open_write(kTemporarySpeedFile);
+  return emptied != nullptr && emptied->close();
+}
+
+bool undo_move(RunContext& run, OutFile& speed_data) {
+  const bool undone = !speed_data.is_open() || speed_data.undo_append();
+  if (undone) end_move(run.files);
+  return undone;
+}
+
+bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values) {
+  if (!speed_data.is_open() || !values.is_open()) return false;
+  const auto speed_data_size = run.files.size(kSpeedDataFile);
+  const auto temporary_size = run.files.size(kTemporarySpeedFile);
+  if (speed_data_size && temporary_size &&
+      begin_move(run.files, *speed_data_size, *temporary_size)) {
+    return true;
+  }
+  run.traps.fail("record the move in TMPSPEED.MOV");
+  return false;
 }
 
 void repair_unfinished_run(RunContext& run) {

@@ -1,3 +1,5 @@
+// config/ holds the board's configuration and the names of its files.
+//
 // The board's configuration: the 45 items of INI_MORV.TXT, in the order of the file, and
 // the names of the board's files (board_files.hpp).
 #pragma once

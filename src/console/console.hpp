@@ -1,3 +1,5 @@
+// console/ holds the operator's devices: console, terminal, keyboard, clock.
+//
 // The operator's console: 80 columns, 16 colours. The model keeps the column and decides
 // where lines break; a sink shows the result where the console really is.
 #pragma once

@@ -1,3 +1,6 @@
+// files/ holds the files and their steps, the file system seam, the error traps and the
+// run context that the commands share.
+//
 // Text files as the commands use them. Every step that fails (an open, a read, a write, a
 // close, an end-of-file test) is handed to the error trap in force; under the skip trap the
 // step has no effect and the caller goes on.

@@ -22,7 +22,9 @@ struct RunContext {
   Keyboard& keyboard;
   Clock& clock;
   FileSystem& files;
-  std::string current_text;    // the item in hand; the skip trap empties it
+  // The item in hand: the log item that GET examines, the speed key that BLT counts. The
+  // skip trap empties it.
+  std::string current_text;
   std::string version_string;  // the program's name and version, formed at start-up
   std::string date_string;     // dd.mm.yyyy, formed at start-up
   Traps traps{console, current_text, version_string};

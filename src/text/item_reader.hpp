@@ -1,3 +1,5 @@
+// text/ turns bytes into items and numbers; it knows nothing of files, console or board.
+//
 // Reading text item by item: one line, or the part of a line up to a comma, trimmed, or the
 // text between double quotes. A line ends at CR LF, CR, LF or LF CR. The readable text ends
 // at the first end-of-file mark (code 26) or at the physical end.

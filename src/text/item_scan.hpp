@@ -101,13 +101,19 @@ struct PlainStops {
 // For a block without NUL bytes, with its 65th byte readable; `trims` as for block_bits.
 inline PlainStops plain_stops(const char* at, bool trims) {
   const BlockBits b = block_bits(at, trims);
-  // A CR takes a directly following LF along; a lone LF takes a directly following CR.
+  // A CR takes a directly following LF along; a lone LF takes a directly following CR. So
+  // an LF is the second byte of a line end when a CR stands right before it, and a CR is
+  // the second byte when a lone LF stands right before it; every other CR, LF or comma is
+  // a stop. A pair's second byte is not a stop, and its stop gets a bit in `pairs`.
   const std::uint64_t lf_after_cr = b.line_feed & (b.carriage_return << 1);
   const std::uint64_t lone_lf = b.line_feed & ~lf_after_cr;
   const std::uint64_t cr_after_lone_lf = b.carriage_return & (lone_lf << 1);
   const std::uint64_t seconds = lf_after_cr | cr_after_lone_lf;
   const std::uint64_t stops = b.comma | (b.carriage_return & ~cr_after_lone_lf) | lone_lf;
   std::uint64_t pairs = (seconds >> 1) & stops;
+  // The partner of a stop in the last byte lies beyond the block: the two make a pair when
+  // they are CR and LF in either order, that is when their XOR is that of CR and LF (which
+  // a comma gives only with "+").
   constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
   if ((stops & kLast) != 0 && (at[63] ^ at[64]) == ('\r' ^ '\n') && at[63] != ',') {
     pairs |= kLast;
