@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/version.hpp"
 #include "config/configuration.hpp"
 #include "support/recorder.hpp"
 #include "text/number_text.hpp"
@@ -42,12 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qlx::test::ScriptedKeyboard keyboard;
   qlx::test::FixedClock clock;
   qlx::RunContext run(console, keyboard, clock, files);
+  run.version_string = qlx::kVersionString;
   run.traps.install_stop({" stopped"});
   try {
     const qlx::Configuration config = qlx::read_configuration(run);
     (void)qlx::number_text(config.spacer_rows);
   } catch (const qlx::ProgramEnd&) {
-    if (sink.transcript() != "QLX_MORV 2.10\n stopped\n") std::abort();
+    if (sink.transcript() != run.version_string + "\n stopped\n") std::abort();
   }
   return 0;
 }

@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target for a given time, starting from the seed corpus in
 # fuzz/corpus (copied, so the repository's corpus stays as it is).
-# Usage: fuzz/run.sh [seconds per target] [build folder] [target...]
+# Usage: fuzz/run.sh [seconds per target] [target...]
+# The targets are built with the preset "fuzz" in build-fuzz/; without names, all of them.
 set -euo pipefail
 seconds=${1:-60}
-build=${2:-build-fuzz}
-shift $(( $# > 2 ? 2 : $# ))
+shift $(( $# > 0 ? 1 : 0 ))
 here=$(cd "$(dirname "$0")" && pwd)
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_item_reader fuzz_configuration fuzz_number_text fuzz_answer fuzz_log_scanner)
+cd "$here/.."
+build="$PWD/build-fuzz"
 
-if [ ! -d "$build" ]; then
-  CXX=clang++ cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQLX_FUZZ=ON \
-    -DQLX_TESTS=OFF
-fi
-cmake --build "$build" --parallel --target "${targets[@]}"
-build=$(cd "$build" && pwd)
+cmake --preset fuzz > /dev/null
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < "$build/fuzz/targets.txt"
+cmake --build --preset fuzz --parallel --target "${targets[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qlx_fuzz.XXXXXX")
 status=0

@@ -8,7 +8,7 @@
 #   before  = speeds of the killed run in SPEEDATA.TXT (A) and in TMPSPEED.DAT (P)
 #   ideal   = max(A, P) + K, where K is what one whole GET adds
 #   twice   = speeds beyond the ideal; lost = speeds short of it, or not intact
-# Usage: scripts/kill_get.sh [build folder] [runs] [logon lines per log]
+# Usage: tests/stress/kill_get.sh [build folder] [runs] [logon lines per log]
 set -euo pipefail
 build=${1:-build}
 runs=${2:-300}
