@@ -19,7 +19,7 @@ debian_ci=(clang:clang++ libclang-rt-dev:/usr/lib/llvm-14/lib/clang
            g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:wine64)
 # Homebrew formulas, likewise.
 brew_test=(cmake:cmake googletest:/opt/homebrew/include/gtest/gtest.h libfaketime:faketime
-           tmux:tmux ansilove:ansilove groff-base:groff)
+           tmux:tmux ansilove:ansilove groff:groff)
 
 wanted=()
 case $group in

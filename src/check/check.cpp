@@ -180,15 +180,18 @@ void check_speed_data(RunContext& run) {
   install_internal_error_trap(run);
 
   // The removal passes: every slot whose key does not begin with "-" removes the items equal to it.
-  // The passes run together in one read of the copy, so their lines are shown first.
+  // The passes share one read of the copy; the line of each is shown once it has begun.
   std::vector<std::string> keys;
   for (const SpeedClass& speed : config.speed_class) {
     if (speed.active()) keys.push_back(speed.key);
   }
   if (!keys.empty()) {
-    for (const std::string& key : keys) show_removal(run, key);
+    show_removal(run, keys.front());
     run.console.flush();
-    remove_keys(run, keys, line_numbers);
+    remove_keys(run, keys, line_numbers, [&] {
+      for (std::size_t pass = 1; pass < keys.size(); ++pass) show_removal(run, keys[pass]);
+      run.console.flush();
+    });
     if (!replace_copy(run)) run.traps.fail("rename SPEEDATA.TMP to SPEEDATA.CHK");
   }
 

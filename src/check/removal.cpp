@@ -251,7 +251,8 @@ bool RemovalPasses::read_pass_input(std::size_t pass, Item& item) {
   return true;
 }
 
-void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers) {
+void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers,
+                 const std::function<void()>& later_passes_begin) {
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
   OutFile scratch(run.files, run.traps);
@@ -259,11 +260,18 @@ void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool lin
   RemovalPasses passes(copy, keys, line_numbers);
   std::string line;
   std::string_view item;
+  bool first = true;
   while (passes.next(item)) {
     line.assign(item);
     line += "\r\n";
     scratch.text(line);
+    if (first) {
+      scratch.flush();
+      if (later_passes_begin) later_passes_begin();
+      first = false;
+    }
   }
+  if (first && later_passes_begin) later_passes_begin();
   copy.close();
   scratch.close();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,11 @@ class RemovalPasses {
 };
 
 // Runs the removal passes for `keys` over SPEEDATA.CHK into SPEEDATA.TMP, one item per
-// line. Failing steps go to the trap in force.
-void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers);
+// line. Failing steps go to the trap in force. The passes share one read of the copy, but
+// the steps of the first pass come first: the copy is opened, SPEEDATA.TMP created and the
+// first item written out; only then are the later passes taken as begun, and
+// `later_passes_begin` is called.
+void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers,
+                 const std::function<void()>& later_passes_begin = {});
 
 }  // namespace qlx

@@ -120,6 +120,10 @@ class OutFile {
   void tab_to(long column);
   void spaces(long count);
 
+  // Writes out what is pending, so that a write that fails fails now.
+  void flush() {
+    if (sink_ != nullptr) write_out();
+  }
   // Writes what was written so far through to the disk.
   void sync();
   // Closes an appended file and gives it back what it held before it was opened; false

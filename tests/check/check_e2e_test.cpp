@@ -374,7 +374,9 @@ TEST(CheckRun, AScratchFileThatCannotBeWrittenLeavesTheCopyAsItWas) {
   };
   const Row rows[] = {
       {"numbering", "y\n", question("y") + kNumbering + kUnnumbered},
-      {"removal", "n\n", question("n") + kBoardRemovals + kInternalError},
+      {"removal", "n\n",
+       question("n") + " Removing all [ local ] strings from the SPEEDATA.CHK file\n" +
+           kInternalError},
   };
   for (const Row& row : rows) {
     const CheckDirectory dir;
@@ -387,6 +389,34 @@ TEST(CheckRun, AScratchFileThatCannotBeWrittenLeavesTheCopyAsItWas) {
     EXPECT_TRUE(fs::is_symlink(dir.path("SPEEDATA.TMP"))) << row.name;
     EXPECT_FALSE(dir.has("SPEEDATA.ERR")) << row.name;
     EXPECT_EQ(result.status, 0) << row.name;
+  }
+}
+
+// The passes share one read of the copy, but the screen shows them as passes made one
+// after the other: a pass whose first steps fail stops the run right after its own line.
+TEST(CheckRun, AFailingFirstPassStopsBeforeTheLinesOfTheLaterPasses) {
+  struct Row {
+    const char* name;
+    void (*block)(const fs::path& scratch);
+  };
+  const Row rows[] = {
+      {"scratch_is_a_directory", [](const fs::path& scratch) { fs::create_directory(scratch); }},
+      {"disk_full", [](const fs::path& scratch) { fs::create_symlink("/dev/full", scratch); }},
+  };
+  std::vector<std::string> lines = board_lines();
+  for (int slot = 3; slot <= 15; ++slot) lines[key_line(slot)] = "-";
+  for (const Row& row : rows) {
+    const CheckDirectory dir;
+    dir.configure(lines);
+    dir.put("SPEEDATA.CHK", kCopy);
+    row.block(dir.path("SPEEDATA.TMP"));
+    const auto result = dir.run("N\n");
+    EXPECT_EQ(result.output, question("N") +
+                                 " Removing all [ local ] strings from the SPEEDATA.CHK file\n" +
+                                 kInternalError)
+        << row.name;
+    EXPECT_EQ(dir.get("SPEEDATA.CHK"), kCopy) << row.name;
+    EXPECT_FALSE(dir.has("SPEEDATA.ERR")) << row.name;
   }
 }
 
