@@ -26,7 +26,9 @@ class OneTextFiles final : public qlx::FileSystem {
   bool exists(const std::string&) override { return true; }
   std::optional<std::uintmax_t> size(const std::string&) override { return text_.size(); }
   bool resize(const std::string&, std::uintmax_t) override { return false; }
-  std::optional<std::string> tail(const std::string&, std::size_t) override { return std::nullopt; }
+  std::optional<std::string> read_at(const std::string&, std::uintmax_t, std::size_t) override {
+    return std::nullopt;
+  }
   bool make_directory(const std::string&) override { return false; }
   bool change_directory(const std::string&) override { return false; }
 

@@ -9,13 +9,15 @@
 namespace qlx {
 namespace {
 
+constexpr char kEndOfFileMark = 26;
+
 struct MoveRecord {
   std::uintmax_t speed_data_size = 0;
   std::uintmax_t temporary_size = 0;
 };
 
 std::optional<MoveRecord> read_move_record(FileSystem& files) {
-  const std::optional<std::string> text = files.tail(kMoveRecordFile, 64);
+  const std::optional<std::string> text = files.read_at(kMoveRecordFile, 0, 64);
   if (!text) return std::nullopt;
   MoveRecord record;
   const char* const end = text->data() + text->size();
@@ -46,28 +48,36 @@ bool undo_unfinished_move(FileSystem& files) {
 }
 
 // Sets right a last line of TMPSPEED.DAT that has no line end: the program writes every
-// speed with its line end, so such a line was cut short as it was written. A line that got
-// its CR is a whole speed, and gets its LF; any other is part of a speed, and is dropped.
-// The lines the program writes are short (a speed value of at most 13 characters and its
-// line end), so the last line end lies within the last 4096 bytes. False when the file
-// cannot be set right.
+// speed with its line end in one write, so such a line was cut short as it was written,
+// and is dropped, however long it is. Any line end the reader knows (CR, LF, CR LF, LF CR)
+// ends a whole value. The readable text ends where the next append will begin: at an
+// end-of-file mark in the last 128 bytes, or at the end. The last line end is looked for
+// backwards in blocks, as far as the file goes. False when the file cannot be set right.
 bool complete_last_line(FileSystem& files) {
   // Only a regular file can hold a speed; any other is left to the open that follows.
   const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
   if (!size || *size == 0) return true;
-  constexpr std::size_t kLongestLine = 4096;
-  const std::optional<std::string> tail = files.tail(kTemporarySpeedFile, kLongestLine);
-  if (!tail) return false;
-  if (tail->back() == '\n') return true;
-  if (tail->back() == '\r') {
-    const std::unique_ptr<ByteSink> line = files.open_append(kTemporarySpeedFile);
-    if (line == nullptr) return false;
-    const bool written = line->write("\n", 1);
-    return line->close() && written;
+  constexpr std::size_t kBlock = 4096;
+  constexpr std::size_t kMarkWindow = 128;
+  std::uintmax_t block_end = *size;
+  for (bool last = true; block_end > 0; last = false) {
+    const std::uintmax_t start = block_end - std::min<std::uintmax_t>(block_end, kBlock);
+    std::optional<std::string> block =
+        files.read_at(kTemporarySpeedFile, start, static_cast<std::size_t>(block_end - start));
+    if (!block || block->size() != block_end - start) return false;
+    if (last) {
+      const std::size_t mark =
+          block->find(kEndOfFileMark, block->size() - std::min(block->size(), kMarkWindow));
+      if (mark != std::string::npos) block->resize(mark);
+      if (!block->empty() && (block->back() == '\r' || block->back() == '\n')) return true;
+      if (block->empty() && start == 0) return true;
+    }
+    const std::size_t line_end = block->find_last_of("\r\n");
+    if (line_end != std::string::npos)
+      return files.resize(kTemporarySpeedFile, start + line_end + 1);
+    block_end = start;
   }
-  const std::size_t line_feed = tail->rfind('\n');
-  const std::uintmax_t kept_tail = line_feed == std::string::npos ? 0 : line_feed + 1;
-  return files.resize(kTemporarySpeedFile, *size - tail->size() + kept_tail);
+  return files.resize(kTemporarySpeedFile, 0);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/platform.hpp"
@@ -94,15 +93,39 @@ std::unique_ptr<ByteSink> make_sink(std::FILE* file, std::string name, AppendSta
   return std::make_unique<StdioSink>(file, std::move(name), std::move(start));
 }
 
+// Up to `count` bytes of a regular file from `offset` on.
+std::optional<std::string> read_part(const std::string& name, std::uintmax_t offset,
+                                     std::size_t count) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string part(count, '\0');
+  std::size_t got = 0;
+  bool read = true;
+  if (offset > 0) {
+    // Seeking in steps keeps every offset within what fseek takes.
+    constexpr std::uintmax_t kStep = std::uintmax_t{1} << 30;
+    read = std::fseek(file, 0, SEEK_SET) == 0;
+    for (std::uintmax_t left = offset; read && left > 0; left -= std::min(left, kStep)) {
+      read = std::fseek(file, static_cast<long>(std::min(left, kStep)), SEEK_CUR) == 0;
+    }
+  }
+  if (read) {
+    got = std::fread(part.data(), 1, count, file);
+    read = got == count || !std::ferror(file);
+  }
+  std::fclose(file);
+  if (!read) return std::nullopt;
+  part.resize(got);
+  return part;
+}
+
 // The last `count` bytes of a regular file of `size` bytes.
 std::optional<std::string> read_tail(const std::string& name, std::uintmax_t size,
                                      std::size_t count) {
   const std::uintmax_t window = std::min<std::uintmax_t>(size, count);
-  std::string tail(static_cast<std::size_t>(window), '\0');
-  std::ifstream file(name, std::ios::binary);
-  file.seekg(static_cast<std::streamoff>(size - window));
-  file.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  if (!file) return std::nullopt;
+  std::optional<std::string> tail =
+      read_part(name, size - window, static_cast<std::size_t>(window));
+  if (tail && tail->size() != window) return std::nullopt;
   return tail;
 }
 
@@ -189,10 +212,11 @@ class OsFileSystem final : public FileSystem {
     return !error;
   }
 
-  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
-    const std::optional<std::uintmax_t> bytes = size(name);
-    if (!bytes) return std::nullopt;
-    return read_tail(name, *bytes, count);
+  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                                     std::size_t count) override {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) return std::nullopt;
+    return read_part(name, offset, count);
   }
 
   bool make_directory(const std::string& path) override { return platform::make_directory(path); }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "text/item_reader.hpp"
+#include "text/byte_source.hpp"
 
 namespace qlx {
 
@@ -46,8 +46,9 @@ class FileSystem {
   virtual std::optional<std::uintmax_t> size(const std::string& name) = 0;
   // Cuts a regular file to `size` bytes (or lengthens it with NULs).
   virtual bool resize(const std::string& name, std::uintmax_t size) = 0;
-  // The last `count` bytes of a regular file, or all of a shorter one.
-  virtual std::optional<std::string> tail(const std::string& name, std::size_t count) = 0;
+  // Up to `count` bytes of a regular file from byte `offset` on (fewer at its end).
+  virtual std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                                             std::size_t count) = 0;
   virtual bool make_directory(const std::string& path) = 0;
   virtual bool change_directory(const std::string& path) = 0;
 };

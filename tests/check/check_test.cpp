@@ -59,9 +59,10 @@ class StepLog final : public test::ForwardingFileSystem {
     steps.push_back("resize " + name);
     return os_file_system().resize(name, size);
   }
-  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
-    steps.push_back("tail " + name);
-    return os_file_system().tail(name, count);
+  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                                     std::size_t count) override {
+    steps.push_back("read_at " + name);
+    return os_file_system().read_at(name, offset, count);
   }
   bool make_directory(const std::string& path) override {
     steps.push_back("make_directory " + path);

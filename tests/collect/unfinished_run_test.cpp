@@ -47,6 +47,18 @@ TEST(UnfinishedRun, TheNextGetAddsEverySpeedOnce) {
       {"record_cut_short_as_it_was_written", before, values, "11 1", before + values},
       {"speed_cut_short", before, "9600\r\nloc", "", before + "9600\r\n"},
       {"speed_without_its_line_feed", before, "9600\r\nlocal\r", "", before + values},
+      // Any line end ends a whole speed; only a last line without one is dropped, however
+      // long it is.
+      {"lines_ended_by_cr_alone", before, "2400\r9600\r14400", "",
+       before + "2400\r\n9600\r\n"},
+      {"lines_ended_by_lf_cr", before, "2400\n\r9600\n\r", "", before + "2400\r\n9600\r\n"},
+      {"a_cr_before_an_end_of_file_mark", before, "2400\r24000\r14400\r\x1A", "",
+       before + "2400\r\n24000\r\n14400\r\n"},
+      {"a_cut_short_line_longer_than_a_block", before, "2400\r\n" + std::string(4100, '9'), "",
+       before + "2400\r\n"},
+      {"a_cut_short_line_longer_than_two_blocks", before, "2400\r" + std::string(9000, '9'), "",
+       before + "2400\r\n"},
+      {"nothing_but_a_cut_short_line", before, std::string(5000, '9'), "", before},
   };
   for (const Leftover& c : cases) {
     const ScratchDrive drive;

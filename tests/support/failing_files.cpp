@@ -75,9 +75,10 @@ bool FailingFileSystem::resize(const std::string& name, std::uintmax_t size) {
   return step() && inner_.resize(name, size);
 }
 
-std::optional<std::string> FailingFileSystem::tail(const std::string& name, std::size_t count) {
+std::optional<std::string> FailingFileSystem::read_at(const std::string& name,
+                                                      std::uintmax_t offset, std::size_t count) {
   if (!step()) return std::nullopt;
-  return inner_.tail(name, count);
+  return inner_.read_at(name, offset, count);
 }
 
 bool FailingFileSystem::make_directory(const std::string& path) {

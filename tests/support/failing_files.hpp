@@ -30,7 +30,8 @@ class FailingFileSystem final : public FileSystem {
   bool exists(const std::string& name) override { return inner_.exists(name); }
   std::optional<std::uintmax_t> size(const std::string& name) override;
   bool resize(const std::string& name, std::uintmax_t size) override;
-  std::optional<std::string> tail(const std::string& name, std::size_t count) override;
+  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                                     std::size_t count) override;
   bool make_directory(const std::string& path) override;
   bool change_directory(const std::string& path) override;
 

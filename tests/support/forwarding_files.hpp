@@ -31,8 +31,9 @@ class ForwardingFileSystem : public FileSystem {
   bool resize(const std::string& name, std::uintmax_t size) override {
     return inner_.resize(name, size);
   }
-  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
-    return inner_.tail(name, count);
+  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                                     std::size_t count) override {
+    return inner_.read_at(name, offset, count);
   }
   bool make_directory(const std::string& path) override { return inner_.make_directory(path); }
   bool change_directory(const std::string& path) override { return inner_.change_directory(path); }
