@@ -43,15 +43,29 @@ struct AppendStart {
 class StdioSink final : public ByteSink {
  public:
   StdioSink(std::FILE* file, std::string name, AppendStart start)
-      : file_(file), name_(std::move(name)), start_(std::move(start)) {}
+      : file_(file), name_(std::move(name)), start_(std::move(start)), size_(start_.cut_at) {}
   ~StdioSink() override {
     if (file_ != nullptr) std::fclose(file_);
   }
   StdioSink(const StdioSink&) = delete;
   StdioSink& operator=(const StdioSink&) = delete;
 
+  // A write cut short (a full disk) leaves its first bytes in the file: they are cut off
+  // again, so that the file ends where it ended before.
   bool write(const char* data, std::size_t size) override {
-    return file_ != nullptr && std::fwrite(data, 1, size, file_) == size;
+    if (file_ == nullptr) return false;
+    if (std::fwrite(data, 1, size, file_) == size) {
+      size_ += size;
+      return true;
+    }
+    platform::truncate_file(file_, size_);
+    return false;
+  }
+
+  bool cut_back(std::uintmax_t count) override {
+    if (file_ == nullptr || count > size_) return false;
+    size_ -= count;
+    return platform::truncate_file(file_, size_);
   }
 
   bool close() override {
@@ -85,6 +99,7 @@ class StdioSink final : public ByteSink {
   std::FILE* file_;
   std::string name_;
   AppendStart start_;
+  std::uintmax_t size_;  // the length of the file: where it began plus what was written
 };
 
 std::unique_ptr<ByteSink> make_sink(std::FILE* file, std::string name, AppendStart start) {

@@ -16,8 +16,13 @@ namespace qlx {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Both return false when the step failed.
+  // Writes all of `data`, or fails: a write that fails leaves the file as it was before
+  // the call, with no part of `data` in it. False when the step failed.
   virtual bool write(const char* data, std::size_t size) = 0;
+  // Cuts the last `count` bytes written through this sink off the file again. False when
+  // that could not be done.
+  virtual bool cut_back(std::uintmax_t count) = 0;
+  // False when the step failed.
   virtual bool close() = 0;
   // Writes what was written so far through to the disk.
   virtual bool sync() = 0;

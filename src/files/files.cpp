@@ -89,7 +89,7 @@ bool InFile::read_item_pieces(const ItemPieces& piece) {
 
 OutFile::~OutFile() {
   if (sink_ == nullptr) return;
-  if (!buffer_.empty()) sink_->write(buffer_.data(), buffer_.size());
+  write_buffer();
   sink_->close();
 }
 
@@ -97,6 +97,8 @@ void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
   name_ = name;
   sink_ = std::move(sink);
   buffer_.clear();
+  unended_ = 0;
+  dropping_line_ = false;
   column_ = 1;
   failed_ = false;
 }
@@ -118,11 +120,26 @@ void OutFile::fail(const std::string& step) {
   traps_.fail(step);
 }
 
-void OutFile::write_out() {
-  if (buffer_.empty()) return;
+bool OutFile::write_buffer() {
+  if (buffer_.empty()) return true;
   const bool written = sink_->write(buffer_.data(), buffer_.size());
+  const std::size_t line_end = buffer_.rfind('\n');
+  if (written) {
+    unended_ =
+        line_end == std::string::npos ? unended_ + buffer_.size() : buffer_.size() - (line_end + 1);
+  } else {
+    // The sink has left no part of the buffer in the file; a line begun by earlier writes
+    // goes too, and so does the rest of the line the buffer ended in.
+    if (unended_ > 0) sink_->cut_back(unended_);
+    unended_ = 0;
+    dropping_line_ = buffer_.back() != '\n';
+  }
   buffer_.clear();
-  if (!written) fail("write " + name_);
+  return written;
+}
+
+void OutFile::write_out() {
+  if (!write_buffer()) fail("write " + name_);
 }
 
 void OutFile::close() {
@@ -138,7 +155,13 @@ void OutFile::text(std::string_view item) {
     fail("write to " + (name_.empty() ? std::string("a file") : name_) + ", which is not open");
     return;
   }
-  buffer_ += item;
+  if (dropping_line_) {
+    const std::size_t line_end = item.find('\n');
+    dropping_line_ = line_end == std::string_view::npos;
+    buffer_ += item.substr(dropping_line_ ? item.size() : line_end + 1);
+  } else {
+    buffer_ += item;
+  }
   const bool line_ended = !item.empty() && item.back() == '\n';
   const std::size_t carriage_return = item.rfind('\r');
   if (carriage_return != std::string_view::npos) {

@@ -95,7 +95,10 @@ class InFile {
 
 // A file open for writing or appending, or a handle that is not open. Output is kept in a
 // buffer and written out at a line end once the buffer is full, and when the file is
-// closed, so that the file on disk ends with a whole line while the program runs.
+// closed, so that the file on disk ends with a whole line while the program runs. A write
+// that fails leaves the file ending at a whole line: what the write held is lost (the step
+// goes to the trap), a line that was written in parts before it is cut off again, and the
+// rest of the line it was in is not written.
 class OutFile {
  public:
   OutFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
@@ -136,6 +139,9 @@ class OutFile {
 
  private:
   void begin(const std::string& name, std::unique_ptr<ByteSink> sink);
+  // Hands the buffer to the sink; false when that failed, and the file then ends at a
+  // whole line again.
+  bool write_buffer();
   void write_out();
   void fail(const std::string& step);
   void blanks(std::int64_t count);
@@ -145,6 +151,8 @@ class OutFile {
   std::string name_;
   std::unique_ptr<ByteSink> sink_;
   std::string buffer_;
+  std::uintmax_t unended_ = 0;  // bytes of an unfinished line already handed to the sink
+  bool dropping_line_ = false;  // a write failed within this line: its rest is not written
   std::int64_t column_ = 1;
   bool failed_ = false;
 };

@@ -2,6 +2,7 @@
 // source file that implements this header; nothing else in the program talks to the OS.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -28,6 +29,10 @@ bool change_directory(const std::string& path);
 
 // Writes what the system holds of the file through to the disk.
 bool sync_file(std::FILE* file);
+
+// Cuts an open file, unbuffered, to `size` bytes; the next write goes to its new end. The
+// file's error state is cleared.
+bool truncate_file(std::FILE* file, std::uintmax_t size);
 
 // The local calendar date and time of a moment.
 std::tm local_calendar(std::time_t seconds);

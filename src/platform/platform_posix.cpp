@@ -51,6 +51,12 @@ bool sync_file(std::FILE* file) {
   return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
+bool truncate_file(std::FILE* file, std::uintmax_t size) {
+  std::clearerr(file);
+  const bool cut = ::ftruncate(::fileno(file), static_cast<off_t>(size)) == 0;
+  return std::fseek(file, 0, SEEK_END) == 0 && cut;
+}
+
 std::tm local_calendar(std::time_t seconds) {
   std::tm parts{};
   ::localtime_r(&seconds, &parts);

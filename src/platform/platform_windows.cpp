@@ -51,6 +51,12 @@ bool sync_file(std::FILE* file) {
   return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
 }
 
+bool truncate_file(std::FILE* file, std::uintmax_t size) {
+  std::clearerr(file);
+  const bool cut = ::_chsize_s(::_fileno(file), static_cast<long long>(size)) == 0;
+  return std::fseek(file, 0, SEEK_END) == 0 && cut;
+}
+
 std::tm local_calendar(std::time_t seconds) {
   std::tm parts{};
   ::localtime_s(&parts, &seconds);

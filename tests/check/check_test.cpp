@@ -106,6 +106,7 @@ class StepLog final : public test::ForwardingFileSystem {
       return inner_->sync();
     }
     bool undo_append() override { return inner_->undo_append(); }
+    bool cut_back(std::uintmax_t count) override { return inner_->cut_back(count); }
 
    private:
     std::unique_ptr<ByteSink> inner_;

@@ -26,7 +26,8 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 std::string binary_path() {
-  return QLX_BINARY;
+  const char* chosen = std::getenv("QLX_TEST_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : QLX_BINARY;
 }
 
 bool can_run_unprivileged() {
@@ -40,11 +41,16 @@ bool can_run_unprivileged() {
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
   const ScratchDirectory io;
   write_file(io.path() / "input", options.input);
-  std::string command = "cd " + quoted(options.directory) + " && env -u QLX_DRIVE -u NO_COLOR " +
-                        "-u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C";
+  // The signal of a file grown beyond its limit is ignored, so that the write fails instead.
+  std::string command =
+      "trap '' XFSZ; cd " + quoted(options.directory) +
+      " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C";
   if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
   for (const std::string& setting : options.env) command += " " + quoted(setting);
   if (!options.time.empty()) command += " faketime " + quoted(options.time);
+  if (options.file_size_limit > 0) {
+    command += " prlimit --fsize=" + std::to_string(options.file_size_limit);
+  }
   if (options.unprivileged && ::geteuid() == 0) {
     command += " setpriv --reuid=65534 --regid=65534 --clear-groups";
   }

@@ -15,6 +15,9 @@ struct BinaryOptions {
   std::string time = "2026-12-22 10:30:00";
   // Run as an ordinary user (nobody) when the tests run as root, so that permissions count.
   bool unprivileged = false;
+  // The most bytes any file the program writes may hold (a disk that is full), 0 for no
+  // limit. A write beyond it is cut short there and then fails.
+  unsigned long file_size_limit = 0;
 };
 
 struct BinaryResult {
@@ -24,7 +27,8 @@ struct BinaryResult {
 
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options);
 
-// The path of the built program.
+// The path of the program under test: $QLX_TEST_BINARY when it is set, else the one built
+// with the tests.
 std::string binary_path();
 
 // True when unprivileged runs can be made: the tests run as an ordinary user, or as root

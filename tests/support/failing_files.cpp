@@ -29,6 +29,7 @@ class CountedSink final : public ByteSink {
   }
   bool sync() override { return files_.step() && inner_->sync(); }
   bool undo_append() override { return inner_->undo_append(); }
+  bool cut_back(std::uintmax_t count) override { return inner_->cut_back(count); }
 
  private:
   std::unique_ptr<ByteSink> inner_;

@@ -1,0 +1,64 @@
+// The built program under hostile conditions: a disk that fills up part way through a
+// write, closed standard streams, two runs at once, odd answers and odd configurations.
+// Nothing the logs do not hold may reach the speed data, no failure is reported as
+// success, and nothing reaches the terminal that it could take for a command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/board.hpp"
+#include "support/drive.hpp"
+
+namespace qlx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::board_lines;
+using test::ScratchDrive;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A disk that is full part way through a write of TMPSPEED.DAT cuts the write short. The
+// bytes that got there must not join the next value into a speed nobody logged: for every
+// place where the write can be cut, SPEEDATA.TXT holds only speeds of the logs.
+TEST(ShortWrites, ACutShortWriteMakesUpNoSpeed) {
+  std::string log;
+  for (int i = 0; i < 5000; ++i) {
+    log += "12:00:00 Login: Caller at 14400 bps\r\n";
+    log += "12:00:01 Login: Caller at 115200 bps\r\n";
+  }
+  // "14400" CR LF and "115200" CR LF take 15 bytes: fifteen limits in a row cut the
+  // write at every place of a line.
+  for (unsigned long limit = 70000; limit < 70015; ++limit) {
+    const ScratchDrive drive;
+    drive.configure(board_lines());
+    drive.put("CALLS1.LOG", log);
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.file_size_limit = limit;
+    const test::BinaryResult result = test::run_binary({"GET"}, options);
+    EXPECT_NE(result.output.find(" Some logons could not be recorded"), std::string::npos) << limit;
+    const std::vector<std::string> speeds = lines_of(drive.get("SPEEDATA.TXT"));
+    EXPECT_FALSE(speeds.empty()) << limit;
+    for (const std::string& speed : speeds) ASSERT_EQ(speed, "14400") << limit;
+    if (drive.has("TMPSPEED.DAT")) {
+      const std::string left = drive.get("TMPSPEED.DAT");
+      EXPECT_TRUE(left.empty() || left.ends_with("\r\n")) << limit;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qlx
