@@ -10,7 +10,9 @@
 namespace qlx::platform {
 
 // Makes the process ready for console output: a closed pipe must not end the program with
-// a signal, and a console must interpret ANSI sequences.
+// a signal, and a console must interpret ANSI sequences. A standard stream that was closed
+// when the program started is opened onto the null device, so that no file the program
+// opens takes its place.
 void prepare_process();
 
 bool output_is_terminal();

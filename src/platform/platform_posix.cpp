@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,13 @@
 namespace qlx::platform {
 
 void prepare_process() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is the closed one.
+      const int opened = ::open("/dev/null", O_RDWR);
+      if (opened != descriptor && opened >= 0) ::close(opened);
+    }
+  }
   std::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -3,6 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,7 +13,26 @@
 
 namespace qlx::platform {
 
+namespace {
+
+// A standard stream whose handle was closed when the program started is opened onto NUL,
+// so that the program's own files never take its place.
+void open_null_if_closed(std::FILE* stream, const char* mode) {
+  const int descriptor = ::_fileno(stream);
+  if (descriptor >= 0) {
+    const intptr_t handle = ::_get_osfhandle(descriptor);
+    if (handle != -1 && handle != -2) return;
+  }
+  std::FILE* reopened = nullptr;
+  ::freopen_s(&reopened, "NUL", mode, stream);
+}
+
+}  // namespace
+
 void prepare_process() {
+  open_null_if_closed(stdin, "r");
+  open_null_if_closed(stdout, "w");
+  open_null_if_closed(stderr, "w");
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {

@@ -11,6 +11,7 @@
 
 #include "support/board.hpp"
 #include "support/drive.hpp"
+#include "support/scratch.hpp"
 
 namespace qlx {
 namespace {
@@ -57,6 +58,49 @@ TEST(ShortWrites, ACutShortWriteMakesUpNoSpeed) {
       const std::string left = drive.get("TMPSPEED.DAT");
       EXPECT_TRUE(left.empty() || left.ends_with("\r\n")) << limit;
     }
+  }
+}
+
+// A standard stream closed by the caller must not become the first file the program opens:
+// the console's lines would be written into the speed data, or the answer read from the
+// copy.
+TEST(ClosedStreams, TheFilesStayTheProgramsOwn) {
+  {
+    const ScratchDrive drive;
+    drive.configure(board_lines());
+    // Enough logons that the console's marks are written out while TMPSPEED.DAT is open.
+    std::string log;
+    std::string speeds;
+    for (int i = 0; i < 10000; ++i) {
+      log += i % 2 == 0 ? "12:34:56 Login: Ann at 2400 bps\r\n" : "13:01:00 Sysop (local)\r\n";
+      speeds += i % 2 == 0 ? "2400\r\n" : "local\r\n";
+    }
+    drive.put("CALLS1.LOG", log);
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.close_output = true;
+    options.time.clear();  // faketime itself needs standard output
+    test::run_binary({"GET"}, options);
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds);
+    EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
+  }
+  {
+    const test::ScratchDirectory dir;
+    test::write_file(dir.path() / "INI_MORV.TXT", test::crlf_lines(board_lines()));
+    // A copy whose first line would be taken for the answer y.
+    std::string copy = "y\r\n";
+    for (int i = 0; i < 2000; ++i) copy += "2400\r\n57600\r\n";
+    test::write_file(dir.path() / "SPEEDATA.CHK", copy);
+    test::BinaryOptions options;
+    options.directory = dir.path().string();
+    options.close_input = true;
+    options.time.clear();
+    test::run_binary({"CHK"}, options);
+    const std::string result = test::read_file(dir.path() / "SPEEDATA.ERR");
+    std::string expected = "y\r\n";
+    for (int i = 0; i < 2000; ++i) expected += "57600\r\n";
+    EXPECT_TRUE(result.starts_with(expected + std::string(80, '\xCD')));
   }
 }
 

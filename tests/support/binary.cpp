@@ -56,7 +56,9 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   }
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
-  command += " < " + quoted(io / "input") + " > " + quoted(io / "output") + " 2>&1";
+  command += options.close_input ? " <&-" : " < " + quoted(io / "input");
+  command += options.close_output ? " >&- 2> " + quoted(io / "output")
+                                  : " > " + quoted(io / "output") + " 2>&1";
   const int status = std::system(command.c_str());
   BinaryResult result;
   result.output = read_file(io.path() / "output");

@@ -18,6 +18,10 @@ struct BinaryOptions {
   // The most bytes any file the program writes may hold (a disk that is full), 0 for no
   // limit. A write beyond it is cut short there and then fails.
   unsigned long file_size_limit = 0;
+  // Standard input or output closed, as `<&-` and `>&-` leave them; the output then holds
+  // standard error alone.
+  bool close_input = false;
+  bool close_output = false;
 };
 
 struct BinaryResult {
