@@ -17,8 +17,10 @@ void trim_unquoted(std::string& item) {
 
 }  // namespace
 
-ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size)
-    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, EndOfFileMark mark)
+    : source_(source),
+      buffer_(std::max<std::size_t>(buffer_size, 1)),
+      mark_ends_text_(mark == EndOfFileMark::ends_text) {}
 
 bool ItemReader::refill() {
   if (source_done_) return false;
@@ -32,7 +34,8 @@ bool ItemReader::refill() {
     return false;
   }
   end_ = static_cast<std::size_t>(count);
-  if (const void* mark = std::memchr(buffer_.data(), kEndOfFileMark, end_)) {
+  const void* mark = mark_ends_text_ ? std::memchr(buffer_.data(), kEndOfFileMark, end_) : nullptr;
+  if (mark != nullptr) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
     source_done_ = true;
   }
@@ -188,7 +191,7 @@ ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
 
 std::optional<std::string> single_item(std::string_view line) {
   TextSource source(line);
-  ItemReader reader(source, 256);
+  ItemReader reader(source, 256, EndOfFileMark::ordinary);
   std::string item;
   if (reader.at_end()) return item;
   if (reader.read_item(item) != ItemEnd::end_of_text) return std::nullopt;

@@ -32,9 +32,14 @@ enum class ItemEnd {
   other,        // a character after a closing quote, left to begin the next item
 };
 
+// Whether an end-of-file mark (code 26) ends the readable text: it does in a file, but a
+// line typed at the keyboard has none, and code 26 is an ordinary character there.
+enum class EndOfFileMark { ends_text, ordinary };
+
 class ItemReader {
  public:
-  explicit ItemReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 16);
+  explicit ItemReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 16,
+                      EndOfFileMark mark = EndOfFileMark::ends_text);
 
   // True when no character is left before the end of the readable text.
   bool at_end() { return position_ == end_ && !refill(); }
@@ -153,10 +158,12 @@ class ItemReader {
   bool trims_in_buffer_ = false;  // the buffer holds a blank, tab or quote
   bool source_done_ = false;
   bool failed_ = false;
+  const bool mark_ends_text_;
 };
 
 // The one item of an answer typed at the keyboard, or nothing when the line holds more
-// than one item (a comma outside quotes, or more than blanks after a quoted item).
+// than one item (a comma outside quotes, or more than blanks after a quoted item). Code 26
+// is an ordinary character of the line.
 std::optional<std::string> single_item(std::string_view line);
 
 }  // namespace qlx
