@@ -10,8 +10,8 @@
 
 #include "app/startup.hpp"
 #include "support/board.hpp"
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -60,12 +60,12 @@ struct Board {
 struct Outcome {
   std::string transcript;
   bool stopped = false;
-  int steps = 0;
+  std::vector<std::string> steps;  // the names of the steps taken
 };
 
 Outcome run(const Board& board, const std::string& command, const std::string& answer,
             int fail_at) {
-  test::FailingFileSystem files(fail_at);
+  test::StepFileSystem files(fail_at);
   test::TestRun t({answer}, files);
   // The checker works where the program is started; the others in QLX_PROG.
   const test::CurrentDirectory here(command == "CHK" ? board.work : board.root.path());
@@ -89,19 +89,19 @@ TEST(EveryStep, EachCommandEndsAndLosesNoSpeed) {
                               {"RST", "no"}, {"RST", "YES"}, {"", ""}};
   for (const Command& command : commands) {
     const std::string label = "[" + command.word + "] " + command.answer;
-    int steps = 0;
+    std::vector<std::string> steps;
     {
       const Board board;
       const Outcome clean = run(board, command.word, command.answer, 0);
       ASSERT_FALSE(clean.stopped) << label << "\n" << clean.transcript;
       steps = clean.steps;
     }
-    ASSERT_GT(steps, 2) << label;
-    for (int fail_at = 1; fail_at <= steps; ++fail_at) {
-      SCOPED_TRACE(label + ", step " + std::to_string(fail_at));
+    ASSERT_GT(steps.size(), 2u) << label;
+    for (std::size_t n = 1; n <= steps.size(); ++n) {
+      SCOPED_TRACE(label + ", step " + std::to_string(n) + ": " + steps[n - 1]);
       const Board board;
       const std::size_t before = board.speeds();
-      const Outcome failing = run(board, command.word, command.answer, fail_at);
+      const Outcome failing = run(board, command.word, command.answer, static_cast<int>(n));
       if (failing.stopped) {
         std::string last = failing.transcript;
         while (!last.empty() && last.back() == '\n') last.pop_back();

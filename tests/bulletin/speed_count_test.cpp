@@ -5,8 +5,8 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "bulletin/speed_keys.hpp"
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -137,7 +137,7 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
   const ScratchDirectory dir;
   write_file(dir.path() / "SPEEDATA.TXT", text);
   for (const int failing : {2, 3}) {
-    test::FailingFileSystem files(failing);  // step 1 opens the file, 2 and 3 read it
+    test::StepFileSystem files(failing);  // step 1 opens the file, 2 and 3 read it
     TestRun t({}, files);
     t.run.traps.install_skip();
     SpeedKeys keys;

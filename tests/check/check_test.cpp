@@ -9,9 +9,8 @@
 #include <optional>
 
 #include "support/board.hpp"
-#include "support/failing_files.hpp"
-#include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -22,101 +21,6 @@ using test::read_file;
 using test::ScratchDirectory;
 using test::TestRun;
 using test::write_file;
-
-// Every step that reaches the OS's files, in the order in which FailingFileSystem counts
-// them: "read NAME", "open_write NAME", "rename FROM TO" and so on.
-class StepLog final : public test::ForwardingFileSystem {
- public:
-  std::vector<std::string> steps;
-
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
-    steps.push_back("open_read " + name);
-    auto inner = os_file_system().open_read(name);
-    if (inner == nullptr) return nullptr;
-    return std::make_unique<Source>(std::move(inner), *this, name);
-  }
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    steps.push_back("open_write " + name);
-    return sink(os_file_system().open_write(name), name);
-  }
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
-    steps.push_back("open_append " + name);
-    return sink(os_file_system().open_append(name), name);
-  }
-  RemoveResult remove(const std::string& name) override {
-    steps.push_back("remove " + name);
-    return os_file_system().remove(name);
-  }
-  bool rename(const std::string& from, const std::string& to) override {
-    steps.push_back("rename " + from + " " + to);
-    return os_file_system().rename(from, to);
-  }
-  std::optional<std::uintmax_t> size(const std::string& name) override {
-    steps.push_back("size " + name);
-    return os_file_system().size(name);
-  }
-  bool resize(const std::string& name, std::uintmax_t size) override {
-    steps.push_back("resize " + name);
-    return os_file_system().resize(name, size);
-  }
-  std::optional<std::string> tail(const std::string& name, std::size_t count) override {
-    steps.push_back("tail " + name);
-    return os_file_system().tail(name, count);
-  }
-  bool make_directory(const std::string& path) override {
-    steps.push_back("make_directory " + path);
-    return os_file_system().make_directory(path);
-  }
-  bool change_directory(const std::string& path) override {
-    steps.push_back("change_directory " + path);
-    return os_file_system().change_directory(path);
-  }
-
- private:
-  class Source final : public ByteSource {
-   public:
-    Source(std::unique_ptr<ByteSource> inner, StepLog& log, std::string name)
-        : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
-    std::ptrdiff_t read(char* into, std::size_t size) override {
-      log_.steps.push_back("read " + name_);
-      return inner_->read(into, size);
-    }
-
-   private:
-    std::unique_ptr<ByteSource> inner_;
-    StepLog& log_;
-    std::string name_;
-  };
-
-  class Sink final : public ByteSink {
-   public:
-    Sink(std::unique_ptr<ByteSink> inner, StepLog& log, std::string name)
-        : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
-    bool write(const char* data, std::size_t size) override {
-      log_.steps.push_back("write " + name_);
-      return inner_->write(data, size);
-    }
-    bool close() override {
-      log_.steps.push_back("close " + name_);
-      return inner_->close();
-    }
-    bool sync() override {
-      log_.steps.push_back("sync " + name_);
-      return inner_->sync();
-    }
-    bool undo_append() override { return inner_->undo_append(); }
-
-   private:
-    std::unique_ptr<ByteSink> inner_;
-    StepLog& log_;
-    std::string name_;
-  };
-
-  std::unique_ptr<ByteSink> sink(std::unique_ptr<ByteSink> inner, const std::string& name) {
-    if (inner == nullptr) return nullptr;
-    return std::make_unique<Sink>(std::move(inner), *this, name);
-  }
-};
 
 const std::string kCopy = "2400\r\n33600\r\nlocal\r\n\"9600,57600\"\r\n";
 const std::string kNumbered =
@@ -171,7 +75,7 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
   for (const bool numbered : {false, true}) {
     const std::string answer = numbered ? "y" : "n";
     const std::string final_items = numbered ? kNumberedItems : kItems;
-    StepLog log;
+    test::StepFileSystem log;
     {
       const ScratchDirectory dir;
       prepare(dir);
@@ -182,7 +86,7 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
     enum class Phase { copy, configuration_present, numbering, configuration, removals };
     Phase phase = Phase::copy;
     std::vector<const char*> expected;
-    for (const std::string& step : log.steps) {
+    for (const std::string& step : log.steps()) {
       const bool configuration = step.find("INI_MORV.TXT") != std::string::npos;
       if (step == "open_read INI_MORV.TXT") {
         phase = phase == Phase::copy ? Phase::configuration_present : Phase::configuration;
@@ -210,12 +114,12 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
     const std::vector<std::string> complete =
         numbered ? std::vector<std::string>{kCopy, kNumbered, final_items}
                  : std::vector<std::string>{kCopy, final_items};
-    for (std::size_t n = 1; n <= log.steps.size(); ++n) {
-      const std::string& step = log.steps[n - 1];
+    for (std::size_t n = 1; n <= log.steps().size(); ++n) {
+      const std::string& step = log.steps()[n - 1];
       const std::string label = answer + ", step " + std::to_string(n) + ": " + step;
       const ScratchDirectory dir;
       prepare(dir);
-      test::FailingFileSystem failing(static_cast<int>(n));
+      test::StepFileSystem failing(static_cast<int>(n));
       const Outcome outcome = check_in(dir, failing, answer);
       const auto copy = file_in(dir, "SPEEDATA.CHK");
       const auto result = file_in(dir, "SPEEDATA.ERR");
@@ -244,30 +148,31 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
 }
 
 // The steps of a run that fails nowhere, with `answer` typed at the question.
-StepLog steps_of_a_clean_run(const std::string& answer) {
-  StepLog log;
+std::vector<std::string> steps_of_a_clean_run(const std::string& answer) {
+  test::StepFileSystem log;
   const ScratchDirectory dir;
   prepare(dir);
   check_in(dir, log, answer);
-  return log;
+  return log.steps();
 }
 
 // The step number of the first step named `step` after `after`.
-std::size_t step_of(const StepLog& log, const std::string& step, const std::string& after) {
+std::size_t step_of(const std::vector<std::string>& log, const std::string& step,
+                    const std::string& after) {
   bool seen = after.empty();
-  for (std::size_t n = 1; n <= log.steps.size(); ++n) {
-    if (seen && log.steps[n - 1] == step) return n;
-    if (log.steps[n - 1] == after) seen = true;
+  for (std::size_t n = 1; n <= log.size(); ++n) {
+    if (seen && log[n - 1] == step) return n;
+    if (log[n - 1] == after) seen = true;
   }
   ADD_FAILURE() << "no step " << step;
   return 0;
 }
 
 TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
-  const StepLog log = steps_of_a_clean_run("y");
+  const std::vector<std::string> log = steps_of_a_clean_run("y");
   const ScratchDirectory dir;
   prepare(dir);
-  test::FailingFileSystem failing(
+  test::StepFileSystem failing(
       static_cast<int>(step_of(log, "read SPEEDATA.CHK", "open_write SPEEDATA.TMP")));
   const Outcome outcome = check_in(dir, failing, "y");
   EXPECT_TRUE(outcome.stopped);
@@ -280,10 +185,10 @@ TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
 }
 
 TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
-  const StepLog log = steps_of_a_clean_run("n");
+  const std::vector<std::string> log = steps_of_a_clean_run("n");
   const ScratchDirectory dir;
   prepare(dir);
-  test::FailingFileSystem failing(
+  test::StepFileSystem failing(
       static_cast<int>(step_of(log, "close SPEEDATA.TMP", "open_write SPEEDATA.TMP")));
   const Outcome outcome = check_in(dir, failing, "n");
   EXPECT_TRUE(outcome.stopped);
@@ -293,7 +198,7 @@ TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
 }
 
 TEST(CheckFailures, ARenameWithoutEffectStopsInsteadOfReadingTheWrongCopy) {
-  const StepLog log = steps_of_a_clean_run("y");
+  const std::vector<std::string> log = steps_of_a_clean_run("y");
   const std::size_t numbered = step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "");
   const std::size_t removed =
       step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "rename SPEEDATA.TMP SPEEDATA.CHK");
@@ -311,7 +216,7 @@ TEST(CheckFailures, ARenameWithoutEffectStopsInsteadOfReadingTheWrongCopy) {
   for (const Row& row : rows) {
     const ScratchDirectory dir;
     prepare(dir);
-    test::FailingFileSystem failing(static_cast<int>(row.step));
+    test::StepFileSystem failing(static_cast<int>(row.step));
     const Outcome outcome = check_in(dir, failing, "y");
     EXPECT_TRUE(outcome.stopped) << row.step;
     EXPECT_TRUE(ends_with(outcome.transcript, row.end)) << outcome.transcript;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "collect/collect.hpp"
-#include "support/failing_files.hpp"
 #include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -67,7 +67,7 @@ struct Outcome {
 // One GET in a work directory prepared afresh, with step `fail_at` failing (0: none).
 Outcome run_get(const test::ScratchDirectory& dir, int fail_at, FileSystem& inner,
                 bool with_logs = true) {
-  test::FailingFileSystem files(fail_at, inner);
+  test::StepFileSystem files(fail_at, inner);
   test::TestRun t({}, files);
   const test::CurrentDirectory in_work(dir.path());
   t.run.traps.install_stop({kConfigTrap});
@@ -77,7 +77,7 @@ Outcome run_get(const test::ScratchDirectory& dir, int fail_at, FileSystem& inne
   } catch (const ProgramEnd&) {
     outcome.ended_by_trap = true;
   }
-  outcome.steps = files.steps();
+  outcome.steps = files.count();
   bool after_version = false;
   for (const auto& line : t.sink.lines) {
     std::string text;

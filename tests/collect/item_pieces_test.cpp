@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "files/files.hpp"
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 #include "text/item_reader.hpp"
 
@@ -167,7 +167,7 @@ TEST(InFilePieces, VisitsTheSameItemsAsVisitItems) {
 TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
   const test::ScratchDirectory dir;
   test::write_file(dir.path() / "log", std::string(200000, 'a') + "\r\nb\r\n");
-  test::FailingFileSystem files(3);  // the open and the first read pass, the second fails
+  test::StepFileSystem files(3);  // the open and the first read pass, the second fails
   test::TestRun t({}, files);
   t.run.traps.install_skip();
   InFile file(t.run.files, t.run.traps);

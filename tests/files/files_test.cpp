@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -82,7 +82,7 @@ TEST(InFile, ADirectoryCannotBeOpenedForReading) {
 TEST(InFile, AFailedReadEndsTheFileUnderTheSkipTrap) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "a\r\nb\r\n");
-  test::FailingFileSystem files(2);  // the open is step 1, the first read step 2
+  test::StepFileSystem files(2);  // the open is step 1, the first read step 2
   TestRun t({}, files);
   t.run.traps.install_skip();
   InFile file(t.run.files, t.run.traps);
