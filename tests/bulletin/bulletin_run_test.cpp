@@ -197,7 +197,7 @@ TEST(BulletinFailures, EveryFailingStepIsNamedAndNoneIsReportedAsSuccess) {
 TEST(BulletinFailures, APlainBulletinThatCannotBeCreatedLeavesEveryRowOutOfTheColourOne) {
   const BoardHere board;
   board.put("SPEEDATA.TXT", normal_data());
-  test::StepFileSystem files(2);  // the speed data opens first, then the plain bulletin
+  test::StepFileSystem files("open_write BULL3");
   const std::string console = board.run(files);
   EXPECT_FALSE(board.has("BULL3"));
   EXPECT_EQ(board.get("BULL3.GR"), golden("unwritable_plain", "BULL3.GR"));
@@ -305,7 +305,7 @@ TEST(BulletinFailures, AReadThatFailsPartWayLeavesEveryClassRowOut) {
   std::string data;
   for (int i = 0; i < 20000; ++i) data += i % 4 == 0 ? "local\r\n" : "2400\r\n";
   board.put("SPEEDATA.TXT", data);
-  test::StepFileSystem files(5);  // three opens, then the first and the second read
+  test::StepFileSystem files({"read SPEEDATA.TXT", 2});
   const std::string console = board.run(files);
   EXPECT_NE(console.find(" Scanning for all [ local  ] strings - Completed!\n"
                          " Scanning for all [ 2400   ] strings - Completed!\n"

@@ -167,7 +167,7 @@ TEST(InFilePieces, VisitsTheSameItemsAsVisitItems) {
 TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
   const test::ScratchDirectory dir;
   test::write_file(dir.path() / "log", std::string(200000, 'a') + "\r\nb\r\n");
-  test::StepFileSystem files(3);  // the open and the first read pass, the second fails
+  test::StepFileSystem files({"read " + (dir / "log"), 2});
   test::TestRun t({}, files);
   t.run.traps.install_skip();
   InFile file(t.run.files, t.run.traps);

@@ -82,7 +82,7 @@ TEST(InFile, ADirectoryCannotBeOpenedForReading) {
 TEST(InFile, AFailedReadEndsTheFileUnderTheSkipTrap) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "a\r\nb\r\n");
-  test::StepFileSystem files(2);  // the open is step 1, the first read step 2
+  test::StepFileSystem files("read " + (dir / "f"));
   TestRun t({}, files);
   t.run.traps.install_skip();
   InFile file(t.run.files, t.run.traps);
