@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "support/board.hpp"
 #include "support/scratch.hpp"
@@ -147,83 +148,58 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
   }
 }
 
-// The steps of a run that fails nowhere, with `answer` typed at the question.
-std::vector<std::string> steps_of_a_clean_run(const std::string& answer) {
-  test::StepFileSystem log;
-  const ScratchDirectory dir;
-  prepare(dir);
-  check_in(dir, log, answer);
-  return log.steps();
+struct FailingStepCase {
+  const char* name;
+  std::string answer;
+  test::FailingStep step;
+  std::string end;   // the last console lines
+  std::string copy;  // SPEEDATA.CHK afterwards
+};
+
+// Names a case in the test listing.
+void PrintTo(const FailingStepCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-// The step number of the first step named `step` after `after`.
-std::size_t step_of(const std::vector<std::string>& log, const std::string& step,
-                    const std::string& after) {
-  bool seen = after.empty();
-  for (std::size_t n = 1; n <= log.size(); ++n) {
-    if (seen && log[n - 1] == step) return n;
-    if (log[n - 1] == after) seen = true;
-  }
-  ADD_FAILURE() << "no step " << step;
-  return 0;
-}
+class CheckFailingStep : public ::testing::TestWithParam<FailingStepCase> {};
 
-TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
-  const std::vector<std::string> log = steps_of_a_clean_run("y");
+TEST_P(CheckFailingStep, StopsTheRunAndKeepsTheCopy) {
+  const FailingStepCase& c = GetParam();
   const ScratchDirectory dir;
   prepare(dir);
-  test::StepFileSystem failing(
-      static_cast<int>(step_of(log, "read SPEEDATA.CHK", "open_write SPEEDATA.TMP")));
-  const Outcome outcome = check_in(dir, failing, "y");
+  test::StepFileSystem failing(c.step);
+  const Outcome outcome = check_in(dir, failing, c.answer);
   EXPECT_TRUE(outcome.stopped);
-  EXPECT_TRUE(ends_with(outcome.transcript,
-                        "please wait.....\n\nQLX_MORV 2.10\n"
-                        " The line-numbers could not be written to SPEEDATA.TMP in full.\n" +
-                            std::string(kUnnumbered) + "\n"));
-  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
+  EXPECT_TRUE(ends_with(outcome.transcript, c.end)) << outcome.transcript;
+  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), c.copy);
   EXPECT_FALSE(fs::exists(dir.path() / "SPEEDATA.ERR"));
 }
 
-TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
-  const std::vector<std::string> log = steps_of_a_clean_run("n");
-  const ScratchDirectory dir;
-  prepare(dir);
-  test::StepFileSystem failing(
-      static_cast<int>(step_of(log, "close SPEEDATA.TMP", "open_write SPEEDATA.TMP")));
-  const Outcome outcome = check_in(dir, failing, "n");
-  EXPECT_TRUE(outcome.stopped);
-  EXPECT_TRUE(
-      ends_with(outcome.transcript, "file\nQLX_MORV 2.10\n" + std::string(kInternalError) + "\n"));
-  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
-}
+const FailingStepCase kFailingStepCases[] = {
+    // Numbering reads the copy first; before, the copy is only opened.
+    {"read_of_the_copy_while_numbering", "y", "read SPEEDATA.CHK",
+     "please wait.....\n\nQLX_MORV 2.10\n"
+     " The line-numbers could not be written to SPEEDATA.TMP in full.\n" +
+         std::string(kUnnumbered) + "\n",
+     kCopy},
+    // The removals stop before the copy is replaced.
+    {"close_of_the_removals", "n", "close SPEEDATA.TMP",
+     "file\nQLX_MORV 2.10\n" + std::string(kInternalError) + "\n", kCopy},
+    // A rename without effect stops the run instead of reading the wrong copy.
+    {"rename_of_the_numbered_copy",
+     "y",
+     {"rename SPEEDATA.TMP SPEEDATA.CHK", 1},
+     " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + std::string(kUnnumbered) + "\n",
+     kCopy},
+    {"rename_after_the_removals",
+     "y",
+     {"rename SPEEDATA.TMP SPEEDATA.CHK", 2},
+     std::string(kInternalError) + "\n",
+     kNumbered},
+};
 
-TEST(CheckFailures, ARenameWithoutEffectStopsInsteadOfReadingTheWrongCopy) {
-  const std::vector<std::string> log = steps_of_a_clean_run("y");
-  const std::size_t numbered = step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "");
-  const std::size_t removed =
-      step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "rename SPEEDATA.TMP SPEEDATA.CHK");
-  struct Row {
-    std::size_t step;
-    std::string end;
-    std::string copy;
-  };
-  const Row rows[] = {
-      {numbered,
-       " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + std::string(kUnnumbered) + "\n",
-       kCopy},
-      {removed, std::string(kInternalError) + "\n", kNumbered},
-  };
-  for (const Row& row : rows) {
-    const ScratchDirectory dir;
-    prepare(dir);
-    test::StepFileSystem failing(static_cast<int>(row.step));
-    const Outcome outcome = check_in(dir, failing, "y");
-    EXPECT_TRUE(outcome.stopped) << row.step;
-    EXPECT_TRUE(ends_with(outcome.transcript, row.end)) << outcome.transcript;
-    EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), row.copy);
-    EXPECT_FALSE(fs::exists(dir.path() / "SPEEDATA.ERR"));
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, CheckFailingStep, ::testing::ValuesIn(kFailingStepCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // The colours of one console line, as runs of text: "fg/bg:text|fg/bg:text".
 std::string coloured(const std::vector<test::RecordedChar>& line) {
