@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collect/collect.hpp"
+#include "support/console_texts.hpp"
 #include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
@@ -17,22 +18,16 @@ namespace qlx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kAllAdded;
+using test::kDeleteByHand;
+using test::kKeptForNextRun;
+using test::kLeftAsItWas;
+using test::kNoConfiguration;
+using test::kNotRecorded;
+using test::kOthersAdded;
+using test::kVersionLine;
 using test::read_file;
 using test::write_file;
-
-const std::string kAllAdded = " All speeds successfully added to a file named SPEEDATA.TXT";
-const std::string kNotRecorded =
-    " Some logons could not be recorded: TMPSPEED.DAT could not be written.";
-const std::string kOthersAdded = " The other speeds were added to a file named SPEEDATA.TXT";
-const std::string kLeftAsItWas =
-    " Not all speeds could be added to SPEEDATA.TXT, so it is left as it was.";
-const std::string kKeptForNextRun =
-    " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
-const std::string kDeleteByHand =
-    " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
-const std::string kVersion = "QLX_MORV 2.10";
-const std::string kConfigTrap =
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.";
 
 const std::string kLeftOver = "9600\r\n";
 const std::string kCalls1 = "12:34:56 Login: Ann 2400\r\n12:40:00 Login: Sysop (local)\r\n";
@@ -71,7 +66,7 @@ Outcome run_get(const test::ScratchDirectory& dir, const test::FailingStep& fail
   test::StepFileSystem files(failing, inner);
   test::TestRun t({}, files);
   const test::CurrentDirectory in_work(dir.path());
-  t.run.traps.install_stop({kConfigTrap});
+  t.run.traps.install_stop({kNoConfiguration});
   Outcome outcome;
   try {
     collect_speeds(t.run, board(with_logs));
@@ -224,14 +219,14 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
     // Every speed is in exactly one of the two files.
     if (outcome.speed_data == kSpeedDataBefore) {
       EXPECT_EQ(outcome.temporary, many);
-      EXPECT_EQ(outcome.closing, Lines{kConfigTrap});
+      EXPECT_EQ(outcome.closing, Lines{kNoConfiguration});
       ++kept_back;
     } else {
       EXPECT_EQ(outcome.speed_data, kKept + many);
       EXPECT_EQ(outcome.temporary, "");
       // The close ends the run before the closing lines, a failing delete after them.
-      const Lines ended_at_close = {kConfigTrap};
-      const Lines ended_at_delete = {kAllAdded, kVersion, kConfigTrap};
+      const Lines ended_at_close = {kNoConfiguration};
+      const Lines ended_at_delete = {kAllAdded, kVersionLine, kNoConfiguration};
       EXPECT_TRUE(outcome.closing == Lines{kAllAdded} || outcome.closing == ended_at_close ||
                   outcome.closing == ended_at_delete)
           << ::testing::PrintToString(outcome.closing);
