@@ -10,6 +10,7 @@
 
 #include "app/startup.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
@@ -23,10 +24,10 @@ using test::write_file;
 
 // The last line of each stop a run can end with.
 const std::vector<std::string> kStopEndings = {
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.",
-    " Program halted.....",
-    " Err: #193 - Report this error to VORNHOLT a soon as possible",
-    " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG.",
+    test::kNoConfiguration,
+    test::kHalted,
+    test::kInternalError,
+    test::kLookAtTheFiles,
 };
 
 // The speeds that a file holds: its lines that end with a line end.
@@ -109,8 +110,7 @@ TEST(EveryStep, EachCommandEndsAndLosesNoSpeed) {
         EXPECT_NE(std::find(kStopEndings.begin(), kStopEndings.end(), last), kStopEndings.end())
             << failing.transcript;
       }
-      const bool deleted =
-          failing.transcript.find(" Now I've deleted the SPEEDATA.TXT file.") != std::string::npos;
+      const bool deleted = failing.transcript.find(test::kResetDeleted) != std::string::npos;
       if (deleted) {
         EXPECT_FALSE(fs::exists(board.work / "SPEEDATA.TXT"));
       } else {

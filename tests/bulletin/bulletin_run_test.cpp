@@ -8,6 +8,7 @@
 #include "bulletin/bulletin.hpp"
 #include "bulletin_layout.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
@@ -27,10 +28,10 @@ using test::TestRun;
 using test::visible;
 using test::write_file;
 
-const std::string kReady = " Your new bulletin is now ready for use..... ";
+const std::string kReady = test::kBulletinReady;
 const std::string kNotReady = " Your new bulletin is not ready for use. ";
-const std::string kPlainFailed = " I could not write the bulletin file BULL3. ";
-const std::string kColourFailed = " I could not write the bulletin file BULL3.GR. ";
+const std::string kPlainFailed = test::bulletin_not_written("BULL3");
+const std::string kColourFailed = test::bulletin_not_written("BULL3.GR");
 const std::string kDataFailed = " I could not read all of the SPEEDATA.TXT file. ";
 
 std::string golden(const std::string& folder, const std::string& file) {
@@ -252,8 +253,7 @@ TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
        "NO_DIR/BULL3",
        "1",
        [](const test::ScratchDrive&) {},
-       {" I could not write the bulletin file NO_DIR/BULL3. ",
-        " I could not write the bulletin file NO_DIR/BULL3.GR. "},
+       {test::bulletin_not_written("NO_DIR/BULL3"), test::bulletin_not_written("NO_DIR/BULL3.GR")},
        ""},
   };
   for (const Row& row : rows) {

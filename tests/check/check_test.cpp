@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
@@ -18,6 +19,8 @@ namespace qlx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kInternalError;
+using test::kVersionLine;
 using test::read_file;
 using test::ScratchDirectory;
 using test::TestRun;
@@ -59,14 +62,11 @@ std::optional<std::string> file_in(const ScratchDirectory& dir, const std::strin
   return read_file(dir.path() / name);
 }
 
-const char* const kUnnumbered = " Your SPEEDATA.CHK has been left as it was.\n Program halted.....";
-const char* const kConfigTrap =
-    " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n"
-    " Program halted.....";
-const char* const kCopyTrap =
-    " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n"
-    " Program halted.....";
-const char* const kInternalError = " Err: #193 - Report this error to VORNHOLT a soon as possible";
+const std::string kUnnumbered = test::kCopyLeftAsItWas + "\n" + test::kHalted;
+const std::string kConfigTrap =
+    " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n" + test::kHalted;
+const std::string kCopyTrap =
+    " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n" + test::kHalted;
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -86,7 +86,7 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
     // The message each step's failure gives, from the phase the step belongs to.
     enum class Phase { copy, configuration_present, numbering, configuration, removals };
     Phase phase = Phase::copy;
-    std::vector<const char*> expected;
+    std::vector<std::string> expected;
     for (const std::string& step : log.steps()) {
       const bool configuration = step.find("INI_MORV.TXT") != std::string::npos;
       if (step == "open_read INI_MORV.TXT") {
@@ -133,7 +133,7 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
         continue;
       }
       EXPECT_TRUE(outcome.stopped) << label;
-      EXPECT_TRUE(ends_with(outcome.transcript, std::string(expected[n - 1]) + "\n")) << label;
+      EXPECT_TRUE(ends_with(outcome.transcript, expected[n - 1] + "\n")) << label;
       if (copy) {
         EXPECT_NE(std::find(complete.begin(), complete.end(), *copy), complete.end()) << label;
         EXPECT_FALSE(result) << label;
@@ -178,23 +178,22 @@ TEST_P(CheckFailingStep, StopsTheRunAndKeepsTheCopy) {
 const FailingStepCase kFailingStepCases[] = {
     // Numbering reads the copy first; before, the copy is only opened.
     {"read_of_the_copy_while_numbering", "y", "read SPEEDATA.CHK",
-     "please wait.....\n\nQLX_MORV 2.10\n"
-     " The line-numbers could not be written to SPEEDATA.TMP in full.\n" +
-         std::string(kUnnumbered) + "\n",
+     "please wait.....\n\n" + test::console_lines({kVersionLine, test::kNumbersNotWritten}) +
+         kUnnumbered + "\n",
      kCopy},
     // The removals stop before the copy is replaced.
     {"close_of_the_removals", "n", "close SPEEDATA.TMP",
-     "file\nQLX_MORV 2.10\n" + std::string(kInternalError) + "\n", kCopy},
+     "file\n" + test::console_lines({kVersionLine, kInternalError}), kCopy},
     // A rename without effect stops the run instead of reading the wrong copy.
     {"rename_of_the_numbered_copy",
      "y",
      {"rename SPEEDATA.TMP SPEEDATA.CHK", 1},
-     " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + std::string(kUnnumbered) + "\n",
+     " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + kUnnumbered + "\n",
      kCopy},
     {"rename_after_the_removals",
      "y",
      {"rename SPEEDATA.TMP SPEEDATA.CHK", 2},
-     std::string(kInternalError) + "\n",
+     kInternalError + "\n",
      kNumbered},
 };
 
@@ -260,8 +259,7 @@ TEST(CheckConsole, TheStopsBeforeTheHeaderDoNotClearTheScreen) {
     TestRun t({"y"});
     EXPECT_THROW(check_speed_data(t.run), ProgramEnd);
     EXPECT_EQ(t.sink.clears, 0);
-    EXPECT_TRUE(
-        ends_with(t.transcript(), (with_copy ? kConfigTrap : kCopyTrap) + std::string("\n")));
+    EXPECT_TRUE(ends_with(t.transcript(), (with_copy ? kConfigTrap : kCopyTrap) + "\n"));
   }
 }
 
