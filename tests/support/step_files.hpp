@@ -28,7 +28,9 @@
 
 namespace qlx::test {
 
-// The step to fail: none, the step of a number, or the `occurrence`-th step of a name.
+// The step to fail: none, the step of a number, or the `occurrence`-th step of a name. It
+// converts from a number or a name, so that either stands where a failing step is wanted:
+// StepFileSystem files(3), files("write BULL3"), files({"read SPEEDATA.TXT", 2}).
 struct FailingStep {
   FailingStep() = default;
   // Step `number`, counted from 1 over every step; 0 fails none.
