@@ -10,8 +10,9 @@
 
 #include "app/startup.hpp"
 #include "support/board.hpp"
-#include "support/failing_files.hpp"
+#include "support/console_texts.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -23,10 +24,10 @@ using test::write_file;
 
 // The last line of each stop a run can end with.
 const std::vector<std::string> kStopEndings = {
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.",
-    " Program halted.....",
-    " Err: #193 - Report this error to VORNHOLT a soon as possible",
-    " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG.",
+    test::kNoConfiguration,
+    test::kHalted,
+    test::kInternalError,
+    test::kLookAtTheFiles,
 };
 
 // The speeds that a file holds: its lines that end with a line end.
@@ -60,12 +61,12 @@ struct Board {
 struct Outcome {
   std::string transcript;
   bool stopped = false;
-  int steps = 0;
+  std::vector<std::string> steps;  // the names of the steps taken
 };
 
 Outcome run(const Board& board, const std::string& command, const std::string& answer,
             int fail_at) {
-  test::FailingFileSystem files(fail_at);
+  test::StepFileSystem files(fail_at);
   test::TestRun t({answer}, files);
   // The checker works where the program is started; the others in QLX_PROG.
   const test::CurrentDirectory here(command == "CHK" ? board.work : board.root.path());
@@ -89,19 +90,19 @@ TEST(EveryStep, EachCommandEndsAndLosesNoSpeed) {
                               {"RST", "no"}, {"RST", "YES"}, {"", ""}};
   for (const Command& command : commands) {
     const std::string label = "[" + command.word + "] " + command.answer;
-    int steps = 0;
+    std::vector<std::string> steps;
     {
       const Board board;
       const Outcome clean = run(board, command.word, command.answer, 0);
       ASSERT_FALSE(clean.stopped) << label << "\n" << clean.transcript;
       steps = clean.steps;
     }
-    ASSERT_GT(steps, 2) << label;
-    for (int fail_at = 1; fail_at <= steps; ++fail_at) {
-      SCOPED_TRACE(label + ", step " + std::to_string(fail_at));
+    ASSERT_GT(steps.size(), 2u) << label;
+    for (std::size_t n = 1; n <= steps.size(); ++n) {
+      SCOPED_TRACE(label + ", step " + std::to_string(n) + ": " + steps[n - 1]);
       const Board board;
       const std::size_t before = board.speeds();
-      const Outcome failing = run(board, command.word, command.answer, fail_at);
+      const Outcome failing = run(board, command.word, command.answer, static_cast<int>(n));
       if (failing.stopped) {
         std::string last = failing.transcript;
         while (!last.empty() && last.back() == '\n') last.pop_back();
@@ -109,8 +110,7 @@ TEST(EveryStep, EachCommandEndsAndLosesNoSpeed) {
         EXPECT_NE(std::find(kStopEndings.begin(), kStopEndings.end(), last), kStopEndings.end())
             << failing.transcript;
       }
-      const bool deleted =
-          failing.transcript.find(" Now I've deleted the SPEEDATA.TXT file.") != std::string::npos;
+      const bool deleted = failing.transcript.find(test::kResetDeleted) != std::string::npos;
       if (deleted) {
         EXPECT_FALSE(fs::exists(board.work / "SPEEDATA.TXT"));
       } else {

@@ -8,9 +8,10 @@
 #include "bulletin/bulletin.hpp"
 #include "bulletin_layout.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -27,10 +28,10 @@ using test::TestRun;
 using test::visible;
 using test::write_file;
 
-const std::string kReady = " Your new bulletin is now ready for use..... ";
+const std::string kReady = test::kBulletinReady;
 const std::string kNotReady = " Your new bulletin is not ready for use. ";
-const std::string kPlainFailed = " I could not write the bulletin file BULL3. ";
-const std::string kColourFailed = " I could not write the bulletin file BULL3.GR. ";
+const std::string kPlainFailed = test::bulletin_not_written("BULL3");
+const std::string kColourFailed = test::bulletin_not_written("BULL3.GR");
 const std::string kDataFailed = " I could not read all of the SPEEDATA.TXT file. ";
 
 std::string golden(const std::string& folder, const std::string& file) {
@@ -157,19 +158,20 @@ TEST(BulletinConsole, AKeyOfSevenCharactersOrMoreGoesOnOnANewLine) {
 TEST(BulletinFailures, EveryFailingStepIsNamedAndNoneIsReportedAsSuccess) {
   const BoardHere board;
   board.put("SPEEDATA.TXT", normal_data());
-  test::FailingFileSystem counting(0);
+  test::StepFileSystem counting;
   ASSERT_TRUE(has_line(board.run(counting), kReady));
   const std::string good_plain = board.get("BULL3");
   const std::string good_colour = board.get("BULL3.GR");
   ASSERT_EQ(good_plain, golden("normal", "BULL3"));
   ASSERT_EQ(good_colour, golden("normal", "BULL3.GR"));
-  ASSERT_GE(counting.steps(), 7);  // three opens, a read, two writes out and two closes
+  ASSERT_GE(counting.count(), 7);  // three opens, a read, two writes out and two closes
 
-  for (int step = 1; step <= counting.steps(); ++step) {
-    SCOPED_TRACE("failing step " + std::to_string(step));
+  for (int step = 1; step <= counting.count(); ++step) {
+    SCOPED_TRACE("failing step " + std::to_string(step) + ": " +
+                 counting.steps()[static_cast<std::size_t>(step - 1)]);
     std::filesystem::remove("BULL3");
     std::filesystem::remove("BULL3.GR");
-    test::FailingFileSystem files(step);
+    test::StepFileSystem files(step);
     const std::string console = board.run(files);
     EXPECT_TRUE(files.failed());
     EXPECT_FALSE(has_line(console, kReady)) << console;
@@ -196,7 +198,7 @@ TEST(BulletinFailures, EveryFailingStepIsNamedAndNoneIsReportedAsSuccess) {
 TEST(BulletinFailures, APlainBulletinThatCannotBeCreatedLeavesEveryRowOutOfTheColourOne) {
   const BoardHere board;
   board.put("SPEEDATA.TXT", normal_data());
-  test::FailingFileSystem files(2);  // the speed data opens first, then the plain bulletin
+  test::StepFileSystem files("open_write BULL3");
   const std::string console = board.run(files);
   EXPECT_FALSE(board.has("BULL3"));
   EXPECT_EQ(board.get("BULL3.GR"), golden("unwritable_plain", "BULL3.GR"));
@@ -251,8 +253,7 @@ TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
        "NO_DIR/BULL3",
        "1",
        [](const test::ScratchDrive&) {},
-       {" I could not write the bulletin file NO_DIR/BULL3. ",
-        " I could not write the bulletin file NO_DIR/BULL3.GR. "},
+       {test::bulletin_not_written("NO_DIR/BULL3"), test::bulletin_not_written("NO_DIR/BULL3.GR")},
        ""},
   };
   for (const Row& row : rows) {
@@ -304,7 +305,7 @@ TEST(BulletinFailures, AReadThatFailsPartWayLeavesEveryClassRowOut) {
   std::string data;
   for (int i = 0; i < 20000; ++i) data += i % 4 == 0 ? "local\r\n" : "2400\r\n";
   board.put("SPEEDATA.TXT", data);
-  test::FailingFileSystem files(5);  // three opens, then the first and the second read
+  test::StepFileSystem files({"read SPEEDATA.TXT", 2});
   const std::string console = board.run(files);
   EXPECT_NE(console.find(" Scanning for all [ local  ] strings - Completed!\n"
                          " Scanning for all [ 2400   ] strings - Completed!\n"

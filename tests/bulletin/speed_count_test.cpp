@@ -5,8 +5,8 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "bulletin/speed_keys.hpp"
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -136,8 +136,9 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
   for (int i = 0; i < 20000; ++i) text += "2400\r\n";  // 120000 bytes: two reads and the end
   const ScratchDirectory dir;
   write_file(dir.path() / "SPEEDATA.TXT", text);
-  for (const int failing : {2, 3}) {
-    test::FailingFileSystem files(failing);  // step 1 opens the file, 2 and 3 read it
+  const std::string read = "read " + (dir / "SPEEDATA.TXT");
+  for (const int failing : {1, 2}) {  // the first read, or the second
+    test::StepFileSystem files({read, failing});
     TestRun t({}, files);
     t.run.traps.install_skip();
     SpeedKeys keys;
@@ -150,7 +151,7 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
     EXPECT_EQ(keys.counted(0), counts.items) << failing;
     EXPECT_EQ(keys.counted(1), 0u) << failing;
     EXPECT_LT(counts.items, 20000u) << failing;
-    if (failing == 3) {
+    if (failing == 2) {
       EXPECT_GE(counts.items, 65536u / 6) << failing;
     }
   }

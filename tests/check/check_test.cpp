@@ -7,118 +7,24 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "support/board.hpp"
-#include "support/failing_files.hpp"
-#include "support/forwarding_files.hpp"
+#include "support/console_texts.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kInternalError;
+using test::kVersionLine;
 using test::read_file;
 using test::ScratchDirectory;
 using test::TestRun;
 using test::write_file;
-
-// Every step that reaches the OS's files, in the order in which FailingFileSystem counts
-// them: "read NAME", "open_write NAME", "rename FROM TO" and so on.
-class StepLog final : public test::ForwardingFileSystem {
- public:
-  std::vector<std::string> steps;
-
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
-    steps.push_back("open_read " + name);
-    auto inner = os_file_system().open_read(name);
-    if (inner == nullptr) return nullptr;
-    return std::make_unique<Source>(std::move(inner), *this, name);
-  }
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    steps.push_back("open_write " + name);
-    return sink(os_file_system().open_write(name), name);
-  }
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
-    steps.push_back("open_append " + name);
-    return sink(os_file_system().open_append(name), name);
-  }
-  RemoveResult remove(const std::string& name) override {
-    steps.push_back("remove " + name);
-    return os_file_system().remove(name);
-  }
-  bool rename(const std::string& from, const std::string& to) override {
-    steps.push_back("rename " + from + " " + to);
-    return os_file_system().rename(from, to);
-  }
-  std::optional<std::uintmax_t> size(const std::string& name) override {
-    steps.push_back("size " + name);
-    return os_file_system().size(name);
-  }
-  bool resize(const std::string& name, std::uintmax_t size) override {
-    steps.push_back("resize " + name);
-    return os_file_system().resize(name, size);
-  }
-  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
-                                     std::size_t count) override {
-    steps.push_back("read_at " + name);
-    return os_file_system().read_at(name, offset, count);
-  }
-  bool make_directory(const std::string& path) override {
-    steps.push_back("make_directory " + path);
-    return os_file_system().make_directory(path);
-  }
-  bool change_directory(const std::string& path) override {
-    steps.push_back("change_directory " + path);
-    return os_file_system().change_directory(path);
-  }
-
- private:
-  class Source final : public ByteSource {
-   public:
-    Source(std::unique_ptr<ByteSource> inner, StepLog& log, std::string name)
-        : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
-    std::ptrdiff_t read(char* into, std::size_t size) override {
-      log_.steps.push_back("read " + name_);
-      return inner_->read(into, size);
-    }
-
-   private:
-    std::unique_ptr<ByteSource> inner_;
-    StepLog& log_;
-    std::string name_;
-  };
-
-  class Sink final : public ByteSink {
-   public:
-    Sink(std::unique_ptr<ByteSink> inner, StepLog& log, std::string name)
-        : inner_(std::move(inner)), log_(log), name_(std::move(name)) {}
-    bool write(const char* data, std::size_t size) override {
-      log_.steps.push_back("write " + name_);
-      return inner_->write(data, size);
-    }
-    bool close() override {
-      log_.steps.push_back("close " + name_);
-      return inner_->close();
-    }
-    bool sync() override {
-      log_.steps.push_back("sync " + name_);
-      return inner_->sync();
-    }
-    bool undo_append() override { return inner_->undo_append(); }
-    bool cut_back(std::uintmax_t count) override { return inner_->cut_back(count); }
-
-   private:
-    std::unique_ptr<ByteSink> inner_;
-    StepLog& log_;
-    std::string name_;
-  };
-
-  std::unique_ptr<ByteSink> sink(std::unique_ptr<ByteSink> inner, const std::string& name) {
-    if (inner == nullptr) return nullptr;
-    return std::make_unique<Sink>(std::move(inner), *this, name);
-  }
-};
 
 const std::string kCopy = "2400\r\n33600\r\nlocal\r\n\"9600,57600\"\r\n";
 const std::string kNumbered =
@@ -156,14 +62,11 @@ std::optional<std::string> file_in(const ScratchDirectory& dir, const std::strin
   return read_file(dir.path() / name);
 }
 
-const char* const kUnnumbered = " Your SPEEDATA.CHK has been left as it was.\n Program halted.....";
-const char* const kConfigTrap =
-    " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n"
-    " Program halted.....";
-const char* const kCopyTrap =
-    " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n"
-    " Program halted.....";
-const char* const kInternalError = " Err: #193 - Report this error to VORNHOLT a soon as possible";
+const std::string kUnnumbered = test::kCopyLeftAsItWas + "\n" + test::kHalted;
+const std::string kConfigTrap =
+    " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n" + test::kHalted;
+const std::string kCopyTrap =
+    " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n" + test::kHalted;
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -173,7 +76,7 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
   for (const bool numbered : {false, true}) {
     const std::string answer = numbered ? "y" : "n";
     const std::string final_items = numbered ? kNumberedItems : kItems;
-    StepLog log;
+    test::StepFileSystem log;
     {
       const ScratchDirectory dir;
       prepare(dir);
@@ -183,8 +86,8 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
     // The message each step's failure gives, from the phase the step belongs to.
     enum class Phase { copy, configuration_present, numbering, configuration, removals };
     Phase phase = Phase::copy;
-    std::vector<const char*> expected;
-    for (const std::string& step : log.steps) {
+    std::vector<std::string> expected;
+    for (const std::string& step : log.steps()) {
       const bool configuration = step.find("INI_MORV.TXT") != std::string::npos;
       if (step == "open_read INI_MORV.TXT") {
         phase = phase == Phase::copy ? Phase::configuration_present : Phase::configuration;
@@ -212,12 +115,12 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
     const std::vector<std::string> complete =
         numbered ? std::vector<std::string>{kCopy, kNumbered, final_items}
                  : std::vector<std::string>{kCopy, final_items};
-    for (std::size_t n = 1; n <= log.steps.size(); ++n) {
-      const std::string& step = log.steps[n - 1];
+    for (std::size_t n = 1; n <= log.steps().size(); ++n) {
+      const std::string& step = log.steps()[n - 1];
       const std::string label = answer + ", step " + std::to_string(n) + ": " + step;
       const ScratchDirectory dir;
       prepare(dir);
-      test::FailingFileSystem failing(static_cast<int>(n));
+      test::StepFileSystem failing(static_cast<int>(n));
       const Outcome outcome = check_in(dir, failing, answer);
       const auto copy = file_in(dir, "SPEEDATA.CHK");
       const auto result = file_in(dir, "SPEEDATA.ERR");
@@ -230,7 +133,7 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
         continue;
       }
       EXPECT_TRUE(outcome.stopped) << label;
-      EXPECT_TRUE(ends_with(outcome.transcript, std::string(expected[n - 1]) + "\n")) << label;
+      EXPECT_TRUE(ends_with(outcome.transcript, expected[n - 1] + "\n")) << label;
       if (copy) {
         EXPECT_NE(std::find(complete.begin(), complete.end(), *copy), complete.end()) << label;
         EXPECT_FALSE(result) << label;
@@ -245,82 +148,57 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
   }
 }
 
-// The steps of a run that fails nowhere, with `answer` typed at the question.
-StepLog steps_of_a_clean_run(const std::string& answer) {
-  StepLog log;
-  const ScratchDirectory dir;
-  prepare(dir);
-  check_in(dir, log, answer);
-  return log;
+struct FailingStepCase {
+  const char* name;
+  std::string answer;
+  test::FailingStep step;
+  std::string end;   // the last console lines
+  std::string copy;  // SPEEDATA.CHK afterwards
+};
+
+// Names a case in the test listing.
+void PrintTo(const FailingStepCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-// The step number of the first step named `step` after `after`.
-std::size_t step_of(const StepLog& log, const std::string& step, const std::string& after) {
-  bool seen = after.empty();
-  for (std::size_t n = 1; n <= log.steps.size(); ++n) {
-    if (seen && log.steps[n - 1] == step) return n;
-    if (log.steps[n - 1] == after) seen = true;
-  }
-  ADD_FAILURE() << "no step " << step;
-  return 0;
-}
+class CheckFailingStep : public ::testing::TestWithParam<FailingStepCase> {};
 
-TEST(CheckFailures, AFailedReadOfTheCopyWhileNumberingKeepsTheCopy) {
-  const StepLog log = steps_of_a_clean_run("y");
+TEST_P(CheckFailingStep, StopsTheRunAndKeepsTheCopy) {
+  const FailingStepCase& c = GetParam();
   const ScratchDirectory dir;
   prepare(dir);
-  test::FailingFileSystem failing(
-      static_cast<int>(step_of(log, "read SPEEDATA.CHK", "open_write SPEEDATA.TMP")));
-  const Outcome outcome = check_in(dir, failing, "y");
+  test::StepFileSystem failing(c.step);
+  const Outcome outcome = check_in(dir, failing, c.answer);
   EXPECT_TRUE(outcome.stopped);
-  EXPECT_TRUE(ends_with(outcome.transcript,
-                        "please wait.....\n\nQLX_MORV 2.10\n"
-                        " The line-numbers could not be written to SPEEDATA.TMP in full.\n" +
-                            std::string(kUnnumbered) + "\n"));
-  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
+  EXPECT_TRUE(ends_with(outcome.transcript, c.end)) << outcome.transcript;
+  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), c.copy);
   EXPECT_FALSE(fs::exists(dir.path() / "SPEEDATA.ERR"));
 }
 
-TEST(CheckFailures, AFailedCloseOfTheRemovalsStopsBeforeTheCopyIsReplaced) {
-  const StepLog log = steps_of_a_clean_run("n");
-  const ScratchDirectory dir;
-  prepare(dir);
-  test::FailingFileSystem failing(
-      static_cast<int>(step_of(log, "close SPEEDATA.TMP", "open_write SPEEDATA.TMP")));
-  const Outcome outcome = check_in(dir, failing, "n");
-  EXPECT_TRUE(outcome.stopped);
-  EXPECT_TRUE(
-      ends_with(outcome.transcript, "file\nQLX_MORV 2.10\n" + std::string(kInternalError) + "\n"));
-  EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), kCopy);
-}
+const FailingStepCase kFailingStepCases[] = {
+    // Numbering reads the copy first; before, the copy is only opened.
+    {"read_of_the_copy_while_numbering", "y", "read SPEEDATA.CHK",
+     "please wait.....\n\n" + test::console_lines({kVersionLine, test::kNumbersNotWritten}) +
+         kUnnumbered + "\n",
+     kCopy},
+    // The removals stop before the copy is replaced.
+    {"close_of_the_removals", "n", "close SPEEDATA.TMP",
+     "file\n" + test::console_lines({kVersionLine, kInternalError}), kCopy},
+    // A rename without effect stops the run instead of reading the wrong copy.
+    {"rename_of_the_numbered_copy",
+     "y",
+     {"rename SPEEDATA.TMP SPEEDATA.CHK", 1},
+     " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + kUnnumbered + "\n",
+     kCopy},
+    {"rename_after_the_removals",
+     "y",
+     {"rename SPEEDATA.TMP SPEEDATA.CHK", 2},
+     kInternalError + "\n",
+     kNumbered},
+};
 
-TEST(CheckFailures, ARenameWithoutEffectStopsInsteadOfReadingTheWrongCopy) {
-  const StepLog log = steps_of_a_clean_run("y");
-  const std::size_t numbered = step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "");
-  const std::size_t removed =
-      step_of(log, "rename SPEEDATA.TMP SPEEDATA.CHK", "rename SPEEDATA.TMP SPEEDATA.CHK");
-  struct Row {
-    std::size_t step;
-    std::string end;
-    std::string copy;
-  };
-  const Row rows[] = {
-      {numbered,
-       " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + std::string(kUnnumbered) + "\n",
-       kCopy},
-      {removed, std::string(kInternalError) + "\n", kNumbered},
-  };
-  for (const Row& row : rows) {
-    const ScratchDirectory dir;
-    prepare(dir);
-    test::FailingFileSystem failing(static_cast<int>(row.step));
-    const Outcome outcome = check_in(dir, failing, "y");
-    EXPECT_TRUE(outcome.stopped) << row.step;
-    EXPECT_TRUE(ends_with(outcome.transcript, row.end)) << outcome.transcript;
-    EXPECT_EQ(read_file(dir.path() / "SPEEDATA.CHK"), row.copy);
-    EXPECT_FALSE(fs::exists(dir.path() / "SPEEDATA.ERR"));
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, CheckFailingStep, ::testing::ValuesIn(kFailingStepCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // The colours of one console line, as runs of text: "fg/bg:text|fg/bg:text".
 std::string coloured(const std::vector<test::RecordedChar>& line) {
@@ -381,8 +259,7 @@ TEST(CheckConsole, TheStopsBeforeTheHeaderDoNotClearTheScreen) {
     TestRun t({"y"});
     EXPECT_THROW(check_speed_data(t.run), ProgramEnd);
     EXPECT_EQ(t.sink.clears, 0);
-    EXPECT_TRUE(
-        ends_with(t.transcript(), (with_copy ? kConfigTrap : kCopyTrap) + std::string("\n")));
+    EXPECT_TRUE(ends_with(t.transcript(), (with_copy ? kConfigTrap : kCopyTrap) + "\n"));
   }
 }
 

@@ -2,36 +2,32 @@
 // and no failure is reported as success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "collect/collect.hpp"
-#include "support/failing_files.hpp"
+#include "support/console_texts.hpp"
 #include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kAllAdded;
+using test::kDeleteByHand;
+using test::kKeptForNextRun;
+using test::kLeftAsItWas;
+using test::kNoConfiguration;
+using test::kNotRecorded;
+using test::kOthersAdded;
+using test::kVersionLine;
 using test::read_file;
 using test::write_file;
-
-const std::string kAllAdded = " All speeds successfully added to a file named SPEEDATA.TXT";
-const std::string kNotRecorded =
-    " Some logons could not be recorded: TMPSPEED.DAT could not be written.";
-const std::string kOthersAdded = " The other speeds were added to a file named SPEEDATA.TXT";
-const std::string kLeftAsItWas =
-    " Not all speeds could be added to SPEEDATA.TXT, so it is left as it was.";
-const std::string kKeptForNextRun =
-    " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
-const std::string kDeleteByHand =
-    " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
-const std::string kVersion = "QLX_MORV 2.10";
-const std::string kConfigTrap =
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.";
 
 const std::string kLeftOver = "9600\r\n";
 const std::string kCalls1 = "12:34:56 Login: Ann 2400\r\n12:40:00 Login: Sysop (local)\r\n";
@@ -61,16 +57,16 @@ struct Outcome {
   std::string speed_data;
   bool temporary_left = false;
   std::string temporary;
-  int steps = 0;
+  std::vector<std::string> steps;  // the names of the steps taken
 };
 
-// One GET in a work directory prepared afresh, with step `fail_at` failing (0: none).
-Outcome run_get(const test::ScratchDirectory& dir, int fail_at, FileSystem& inner,
-                bool with_logs = true) {
-  test::FailingFileSystem files(fail_at, inner);
+// One GET in a work directory prepared afresh, with step `failing` failing (none by default).
+Outcome run_get(const test::ScratchDirectory& dir, const test::FailingStep& failing,
+                FileSystem& inner, bool with_logs = true) {
+  test::StepFileSystem files(failing, inner);
   test::TestRun t({}, files);
   const test::CurrentDirectory in_work(dir.path());
-  t.run.traps.install_stop({kConfigTrap});
+  t.run.traps.install_stop({kNoConfiguration});
   Outcome outcome;
   try {
     collect_speeds(t.run, board(with_logs));
@@ -108,7 +104,7 @@ using Lines = std::vector<std::string>;
 TEST(FailingSteps, EachStepOfTheCommandInTurn) {
   const test::ScratchDirectory dir;
   prepare(dir);
-  const Outcome clean = run_get(dir, 0, os_file_system());
+  const Outcome clean = run_get(dir, {}, os_file_system());
   ASSERT_EQ(clean.closing, Lines{kAllAdded});
   ASSERT_EQ(clean.speed_data, kKept + kLeftOver + kFromCalls1 + kFromCalls2);
   ASSERT_FALSE(clean.temporary_left);
@@ -116,58 +112,61 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
   const std::string all_new = kLeftOver + kFromCalls1 + kFromCalls2;
   const Lines kept = {kLeftAsItWas, kKeptForNextRun};
   struct Expected {
-    const char* step;
+    std::string step;  // a name that came in an earlier row stands for its next occurrence
     Lines closing;
     std::string speed_data;  // the speeds added to what SPEEDATA.TXT kept; "" when kept back
     bool temporary_left;
+    bool ended_by_trap = false;
   };
-  // The steps in the order the command takes them. Steps 2 and 3 end the run before
-  // anything changes: the look at the end of what an earlier run left, and the open of
-  // TMPSPEED.DAT under the configuration's trap.
+  // The steps in the order the command takes them. The look at the end of what an earlier
+  // run left and the open of TMPSPEED.DAT go under the configuration's trap: they end the
+  // run before anything changes.
   const Expected expected[] = {
-      {"the length of TMPSPEED.DAT, when it cannot be known not looked at",
-       {kAllAdded},
-       all_new,
-       false},
-      {"read the end of TMPSPEED.DAT", {}, "", true},
-      {"open TMPSPEED.DAT for appending", {}, "", true},
-      {"open CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
+      // When the length of TMPSPEED.DAT cannot be known, its end is not looked at.
+      {"size TMPSPEED.DAT", {kAllAdded}, all_new, false},
+      {"read_at TMPSPEED.DAT", {}, "", true, true},
+      {"open_append TMPSPEED.DAT", {}, "", true, true},
+      {"open_read CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
       {"read CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
-      {"read the end of CALLS1.LOG", {kAllAdded}, all_new, false},
-      {"open CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
+      {"read CALLS1.LOG", {kAllAdded}, all_new, false},  // the read that meets the end
+      {"open_read CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
       {"read CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
-      {"read the end of CALLS2.LOG", {kAllAdded}, all_new, false},
+      {"read CALLS2.LOG", {kAllAdded}, all_new, false},  // the read that meets the end
       {"write TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, kLeftOver, false},
       {"close TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, all_new, false},
-      {"open TMPSPEED.DAT for reading", kept, "", true},
-      {"open SPEEDATA.TXT", kept, "", true},
-      {"the length of SPEEDATA.TXT", kept, "", true},
-      {"the length of TMPSPEED.DAT", kept, "", true},
-      {"create TMPSPEED.MOV", kept, "", true},
+      {"open_read TMPSPEED.DAT", kept, "", true},
+      {"open_append SPEEDATA.TXT", kept, "", true},
+      {"size SPEEDATA.TXT", kept, "", true},
+      {"size TMPSPEED.DAT", kept, "", true},
+      {"open_write TMPSPEED.MOV", kept, "", true},
       {"write TMPSPEED.MOV", kept, "", true},
-      {"write TMPSPEED.MOV through to the disk", kept, "", true},
+      {"sync TMPSPEED.MOV", kept, "", true},
       {"close TMPSPEED.MOV", kept, "", true},
       {"read TMPSPEED.DAT", kept, "", true},
-      {"read the end of TMPSPEED.DAT", kept, "", true},
+      {"read TMPSPEED.DAT", kept, "", true},  // the read that meets the end
       {"write SPEEDATA.TXT", kept, "", true},
-      {"write SPEEDATA.TXT through to the disk", kept, "", true},
+      {"sync SPEEDATA.TXT", kept, "", true},
       // Once on the disk the speeds are in SPEEDATA.TXT, whatever the close says.
       {"close SPEEDATA.TXT", {kAllAdded}, all_new, false},
       // TMPSPEED.DAT cannot be deleted, but is emptied so that its speeds do not come twice.
-      {"delete TMPSPEED.DAT", {kAllAdded}, all_new, true},
+      {"remove TMPSPEED.DAT", {kAllAdded}, all_new, true},
       // TMPSPEED.MOV cannot be deleted, but is emptied, so that it tells of no move.
-      {"delete TMPSPEED.MOV", {kAllAdded}, all_new, false},
+      {"remove TMPSPEED.MOV", {kAllAdded}, all_new, false},
   };
-  ASSERT_EQ(clean.steps, static_cast<int>(std::size(expected)));
+  Lines steps;
+  for (const Expected& e : expected) steps.push_back(e.step);
+  ASSERT_EQ(clean.steps, steps);
 
-  for (int fail_at = 1; fail_at <= clean.steps; ++fail_at) {
-    const Expected& e = expected[fail_at - 1];
-    SCOPED_TRACE(e.step);
+  for (std::size_t n = 1; n <= std::size(expected); ++n) {
+    const Expected& e = expected[n - 1];
+    const auto occurrence =
+        std::count(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(n), e.step);
+    SCOPED_TRACE(e.step + " (" + std::to_string(occurrence) + ")");
     prepare(dir);
-    const Outcome outcome = run_get(dir, fail_at, os_file_system());
+    const Outcome outcome = run_get(dir, {e.step, static_cast<int>(occurrence)}, os_file_system());
     EXPECT_FALSE(fs::exists(dir.path() / "TMPSPEED.MOV") &&
                  !read_file(dir.path() / "TMPSPEED.MOV").empty());
-    if (fail_at == 2 || fail_at == 3) {
+    if (e.ended_by_trap) {
       EXPECT_TRUE(outcome.ended_by_trap);
       EXPECT_EQ(outcome.speed_data, kSpeedDataBefore);
       EXPECT_EQ(outcome.temporary, kLeftOver);
@@ -181,7 +180,7 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       EXPECT_EQ(outcome.speed_data, kSpeedDataBefore);
       EXPECT_EQ(outcome.temporary, kLeftOver + kFoundInCalls1 + kFoundInCalls2);
       // The next run, with no log to scan, adds them once.
-      const Outcome next = run_get(dir, 0, os_file_system(), false);
+      const Outcome next = run_get(dir, {}, os_file_system(), false);
       EXPECT_EQ(next.closing, Lines{kAllAdded});
       EXPECT_EQ(next.speed_data, kKept + all_new);
       EXPECT_FALSE(next.temporary_left);
@@ -206,28 +205,28 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
     write_file(dir.path() / "TMPSPEED.DAT", many);
   };
   prepare_many();
-  const Outcome clean = run_get(dir, 0, os_file_system(), false);
+  const Outcome clean = run_get(dir, {}, os_file_system(), false);
   ASSERT_EQ(clean.speed_data, kKept + many);
   int kept_back = 0;
   int moved = 0;
   // Steps 1 and 2 look at what an earlier run left, step 3 opens TMPSPEED.DAT: all three
   // end the run before anything changes (EachStepOfTheCommandInTurn).
-  for (int fail_at = 4; fail_at <= clean.steps; ++fail_at) {
-    SCOPED_TRACE(fail_at);
+  for (std::size_t n = 4; n <= clean.steps.size(); ++n) {
+    SCOPED_TRACE("step " + std::to_string(n) + ": " + clean.steps[n - 1]);
     prepare_many();
-    const Outcome outcome = run_get(dir, fail_at, os_file_system(), false);
+    const Outcome outcome = run_get(dir, static_cast<int>(n), os_file_system(), false);
     EXPECT_EQ(outcome.ended_by_trap, outcome.closing != Lines{kAllAdded});
     // Every speed is in exactly one of the two files.
     if (outcome.speed_data == kSpeedDataBefore) {
       EXPECT_EQ(outcome.temporary, many);
-      EXPECT_EQ(outcome.closing, Lines{kConfigTrap});
+      EXPECT_EQ(outcome.closing, Lines{kNoConfiguration});
       ++kept_back;
     } else {
       EXPECT_EQ(outcome.speed_data, kKept + many);
       EXPECT_EQ(outcome.temporary, "");
       // The close ends the run before the closing lines, a failing delete after them.
-      const Lines ended_at_close = {kConfigTrap};
-      const Lines ended_at_delete = {kAllAdded, kVersion, kConfigTrap};
+      const Lines ended_at_close = {kNoConfiguration};
+      const Lines ended_at_delete = {kAllAdded, kVersionLine, kNoConfiguration};
       EXPECT_TRUE(outcome.closing == Lines{kAllAdded} || outcome.closing == ended_at_close ||
                   outcome.closing == ended_at_delete)
           << ::testing::PrintToString(outcome.closing);
@@ -253,7 +252,7 @@ TEST(FailingSteps, ATemporaryFileThatStaysIsNamedToTheOperator) {
   const test::ScratchDirectory dir;
   prepare(dir);
   StuckTemporaryFile stuck;
-  const Outcome outcome = run_get(dir, 0, stuck);
+  const Outcome outcome = run_get(dir, {}, stuck);
   EXPECT_EQ(outcome.closing, (Lines{kAllAdded, kDeleteByHand}));
   EXPECT_EQ(outcome.speed_data, kKept + kLeftOver + kFromCalls1 + kFromCalls2);
   EXPECT_TRUE(outcome.temporary_left);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 
 namespace qlx {
@@ -15,22 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::board_lines;
+using test::console_lines;
+using test::kConfigurationStopLines;
+using test::kGetReportLines;
 using test::ScratchDrive;
-
-const std::string kReport =
-    " QLX_MORV report:\n"
-    " If you already have a SPEEDATA.TXT, I'll add the speeds to that file.\n"
-    " If you don't have this file, I'll create a new one.\n";
-const std::string kAllAdded = " All speeds successfully added to a file named SPEEDATA.TXT\n";
-const std::string kLeftAsItWas =
-    " Not all speeds could be added to SPEEDATA.TXT, so it is left as it was.\n";
-const std::string kCheckSpeedData =
-    " Not all speeds could be added to SPEEDATA.TXT; please check that file.\n";
-const std::string kKeptForNextRun =
-    " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.\n";
-const std::string kConfigTrap =
-    "QLX_MORV 2.10\n"
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.\n";
 
 std::string header(const std::string& name) {
   return "\n\n Scanning for possible login-data in file: " + name +
@@ -39,15 +28,16 @@ std::string header(const std::string& name) {
 
 std::string filter_lines(const std::string& marks) {
   return "\n\n Removing invalid speeds from temporary file\n s=speed ok and d=deleted\n\n" + marks +
-         "\n\nQLX_MORV 2.10\n";
+         "\n\n" + test::kVersionLine + "\n";
 }
 
 // The console of a run over logs (name and marks of each) whose filter shows `marks`.
 std::string transcript(const std::vector<std::pair<std::string, std::string>>& logs,
-                       const std::string& marks, const std::string& closing = kAllAdded) {
-  std::string text = kReport;
+                       const std::string& marks,
+                       const std::vector<std::string>& closing = {test::kAllAdded}) {
+  std::string text = kGetReportLines;
   for (const auto& [name, log_marks] : logs) text += header(name) + log_marks;
-  return text + filter_lines(marks) + closing;
+  return text + filter_lines(marks) + console_lines(closing);
 }
 
 // A board whose first log slot is CALLS1.LOG and every other slot switched off.
@@ -254,10 +244,10 @@ TEST(Get, WithEverySlotSwitchedOffAFailureEndsThroughTheConfigurationTrap) {
   drive.put("TMPSPEED.DAT", "14400\r\n");
   fs::create_directory(drive.work() / "SPEEDATA.TXT");
   const auto result = drive.run({"GET"});
-  EXPECT_EQ(result.output, kReport +
+  EXPECT_EQ(result.output, kGetReportLines +
                                "\n\n Removing invalid speeds from temporary file\n"
                                " s=speed ok and d=deleted\n\n" +
-                               kConfigTrap);
+                               kConfigurationStopLines);
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "14400\r\n");
   EXPECT_TRUE(fs::is_directory(drive.work() / "SPEEDATA.TXT"));
   EXPECT_EQ(result.status, 0);
@@ -266,7 +256,7 @@ TEST(Get, WithEverySlotSwitchedOffAFailureEndsThroughTheConfigurationTrap) {
 TEST(Get, WithoutConfigurationTheTrapEndsTheRunBeforeAnyScan) {
   const ScratchDrive drive;
   const auto result = drive.run({"GET"});
-  EXPECT_EQ(result.output, kConfigTrap);
+  EXPECT_EQ(result.output, kConfigurationStopLines);
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
 }
 
@@ -276,7 +266,7 @@ TEST(Get, ATemporaryFileThatCannotBeOpenedEndsTheRunThroughTheConfigurationTrap)
   drive.put("CALLS1.LOG", "12:34:56 Login: Ann 2400\r\n");
   fs::create_directory(drive.work() / "TMPSPEED.DAT");
   const auto result = drive.run({"GET"});
-  EXPECT_EQ(result.output, kReport + kConfigTrap);
+  EXPECT_EQ(result.output, kGetReportLines + kConfigurationStopLines);
   EXPECT_FALSE(drive.has("SPEEDATA.TXT"));
 }
 
@@ -290,7 +280,7 @@ TEST(Get, ASpeedDataFileThatCannotBeOpenedKeepsTheSpeedsForTheNextRun) {
   fs::create_directory(drive.work() / "SPEEDATA.TXT");
   const auto result = drive.run({"GET"});
   EXPECT_EQ(result.output,
-            transcript({{"CALLS1.LOG", "sl"}}, "ss", kLeftAsItWas + kKeptForNextRun));
+            transcript({{"CALLS1.LOG", "sl"}}, "ss", {test::kLeftAsItWas, test::kKeptForNextRun}));
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "9600\r\n2400\r\nlocal\r\n");
   EXPECT_TRUE(fs::is_empty(drive.work() / "SPEEDATA.TXT"));
   EXPECT_EQ(result.status, 0);
@@ -313,8 +303,8 @@ TEST(Get, AFullDiskKeepsTheSpeedsForTheNextRun) {
   fs::create_symlink("/dev/full", drive.work() / "SPEEDATA.TXT");
   const auto result = drive.run({"GET"});
   // A device cannot be given back what it held, so the operator is asked to look.
-  EXPECT_EQ(result.output,
-            transcript({{"CALLS1.LOG", "ss"}}, "ss", kCheckSpeedData + kKeptForNextRun));
+  EXPECT_EQ(result.output, transcript({{"CALLS1.LOG", "ss"}}, "ss",
+                                      {test::kCheckSpeedData, test::kKeptForNextRun}));
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "2400\r\n14400\r\n");
   EXPECT_TRUE(fs::is_symlink(drive.work() / "SPEEDATA.TXT"));
   EXPECT_EQ(result.status, 0);

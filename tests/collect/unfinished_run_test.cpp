@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 
 namespace qlx {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScratchDrive;
 
-const std::string kAllAdded = " All speeds successfully added to a file named SPEEDATA.TXT\n";
+const std::string kAllAdded = test::console_lines({test::kAllAdded});
 
 // A board with every log slot switched off: GET only moves what TMPSPEED.DAT holds.
 void configure_without_logs(const ScratchDrive& drive) {
@@ -84,10 +85,10 @@ TEST(UnfinishedRun, WhatCannotBeSetRightStopsTheRunBeforeAnythingChanges) {
   // A record that cannot be deleted (here a directory of that name).
   fs::create_directories(drive.work() / "TMPSPEED.MOV" / "held");
   const auto result = drive.run({"GET"});
-  EXPECT_TRUE(result.output.ends_with(
-      "QLX_MORV 2.10\n"
-      " An earlier GET did not finish, and what it left could not be set right.\n"
-      " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG.\n"))
+  EXPECT_TRUE(result.output.ends_with(test::console_lines(
+      {test::kVersionLine,
+       " An earlier GET did not finish, and what it left could not be set right.",
+       test::kLookAtTheFiles})))
       << result.output;
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "300\r\n9600\r\n");
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "9600\r\n");

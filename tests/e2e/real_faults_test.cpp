@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 
 namespace qlx {
@@ -15,11 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::board_lines;
+using test::console_lines;
 using test::ScratchDrive;
-
-const std::string kConfigTrap =
-    "QLX_MORV 2.10\n"
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.\n";
 
 // Runs the program on `drive` as an ordinary user.
 test::BinaryResult run_as_user(const ScratchDrive& drive, const std::vector<std::string>& args,
@@ -64,18 +62,14 @@ TEST_F(RealFaults, SpeedDataThatCannotBeWrittenKeepsTheSpeedsForTheNextRun) {
   drive.put("SPEEDATA.TXT", "2400\r\n");
   read_only(drive.work() / "SPEEDATA.TXT");
   const auto first = run_as_user(drive, {"GET"});
-  EXPECT_TRUE(first.output.ends_with(
-      " Not all speeds could be added to SPEEDATA.TXT, so it is left as it was.\n"
-      " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.\n"))
+  EXPECT_TRUE(first.output.ends_with(console_lines({test::kLeftAsItWas, test::kKeptForNextRun})))
       << first.output;
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "14400\r\nlocal\r\n");
 
   writable(drive.work() / "SPEEDATA.TXT");
   const auto second = run_as_user(drive, {"GET"});
-  EXPECT_TRUE(
-      second.output.ends_with(" All speeds successfully added to a file named SPEEDATA.TXT\n"))
-      << second.output;
+  EXPECT_TRUE(second.output.ends_with(console_lines({test::kAllAdded}))) << second.output;
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n14400\r\nlocal\r\n14400\r\nlocal\r\n");
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
   EXPECT_EQ(second.status, 0);
@@ -85,7 +79,7 @@ TEST_F(RealFaults, AWorkDirectoryThatCannotBeWrittenStopsGetBeforeAnyScan) {
   drive.put("SPEEDATA.TXT", "2400\r\n");
   read_only(drive.work());
   const auto result = run_as_user(drive, {"GET"});
-  EXPECT_TRUE(result.output.ends_with(kConfigTrap)) << result.output;
+  EXPECT_TRUE(result.output.ends_with(test::kConfigurationStopLines)) << result.output;
   EXPECT_EQ(result.output.find("Scanning for possible"), std::string::npos);
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
@@ -96,11 +90,10 @@ TEST_F(RealFaults, BulletinsThatCannotBeWrittenAreNamedAndNotCalledReady) {
   drive.put("SPEEDATA.TXT", "14400\r\n");
   read_only(drive.work());
   const auto result = run_as_user(drive, {"BLT"});
-  EXPECT_NE(result.output.find(" I could not write the bulletin file BULL3. "), std::string::npos)
+  EXPECT_NE(result.output.find(test::bulletin_not_written("BULL3")), std::string::npos)
       << result.output;
-  EXPECT_NE(result.output.find(" I could not write the bulletin file BULL3.GR. "),
-            std::string::npos);
-  EXPECT_EQ(result.output.find("ready for use....."), std::string::npos);
+  EXPECT_NE(result.output.find(test::bulletin_not_written("BULL3.GR")), std::string::npos);
+  EXPECT_EQ(result.output.find(test::kBulletinReady), std::string::npos);
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "14400\r\n");
   EXPECT_EQ(result.status, 0);
 }
@@ -109,9 +102,7 @@ TEST_F(RealFaults, SpeedDataInADirectoryThatCannotBeWrittenIsNotDeletedByReset) 
   drive.put("SPEEDATA.TXT", "14400\r\n");
   read_only(drive.work());
   const auto result = run_as_user(drive, {"RST"}, "YES\n");
-  EXPECT_TRUE(result.output.ends_with(
-      "\n I could not delete the SPEEDATA.TXT file. All speeds have been kept.\n"))
-      << result.output;
+  EXPECT_TRUE(result.output.ends_with(console_lines({"", test::kResetKept}))) << result.output;
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "14400\r\n");
   EXPECT_EQ(result.status, 0);
 }
@@ -126,10 +117,8 @@ TEST_F(RealFaults, ACheckInADirectoryThatCannotBeWrittenKeepsTheCopy) {
     std::string end;
   };
   const Row rows[] = {
-      {"y\n",
-       " The line-numbers could not be written to SPEEDATA.TMP in full.\n"
-       " Your SPEEDATA.CHK has been left as it was.\n Program halted.....\n"},
-      {"n\n", " Err: #193 - Report this error to VORNHOLT a soon as possible\n"},
+      {"y\n", console_lines({test::kNumbersNotWritten, test::kCopyLeftAsItWas, test::kHalted})},
+      {"n\n", console_lines({test::kInternalError})},
   };
   for (const Row& row : rows) {
     test::BinaryOptions options;
@@ -156,8 +145,7 @@ TEST(RealFault, ALogThatIsADirectoryIsScannedAsALogThatCannotBeOpened) {
                                " Scanning for possible login-data in file: CALLS2.LOG\n"),
             std::string::npos)
       << result.output;
-  EXPECT_TRUE(
-      result.output.ends_with(" All speeds successfully added to a file named SPEEDATA.TXT\n"));
+  EXPECT_TRUE(result.output.ends_with(console_lines({test::kAllAdded})));
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "local\r\n");
   EXPECT_EQ(result.status, 0);
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 
-#include "support/failing_files.hpp"
 #include "support/scratch.hpp"
+#include "support/step_files.hpp"
 #include "support/test_run.hpp"
 
 namespace qlx {
@@ -82,7 +85,7 @@ TEST(InFile, ADirectoryCannotBeOpenedForReading) {
 TEST(InFile, AFailedReadEndsTheFileUnderTheSkipTrap) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "a\r\nb\r\n");
-  test::FailingFileSystem files(2);  // the open is step 1, the first read step 2
+  test::StepFileSystem files("read " + (dir / "f"));
   TestRun t({}, files);
   t.run.traps.install_skip();
   InFile file(t.run.files, t.run.traps);
@@ -92,41 +95,92 @@ TEST(InFile, AFailedReadEndsTheFileUnderTheSkipTrap) {
   EXPECT_EQ(t.run.current_text, "");
 }
 
-TEST(OutFile, WritesItemsWithTheFileColumn) {
-  const ScratchDirectory dir;
-  TestRun t;
-  {
-    OutFile file(t.run.files, t.run.traps);
-    file.open_write(dir / "f");
-    file.text("ab");
-    file.tab_to(5);
-    file.text("\x1b[0m");  // ESC does not count, the other characters do
-    EXPECT_EQ(file.column(), 8);
-    file.number(12.0f);
-    file.line_end();
-    file.tab_to(300);  // 300 lies beyond the width of 255: column 45
-    file.text("|");
-    file.spaces(256);
-    file.text("|");
-    file.zone();
-    file.text("z");
-    file.close();
-  }
-  EXPECT_EQ(read_file(dir.path() / "f"),
-            "ab  \x1b[0m 12 \r\n" + std::string(44, ' ') + "| |" + std::string(9, ' ') + "z");
+struct WriteCase {
+  const char* name;
+  std::optional<std::string> before;  // the file before it is opened; none: it is missing
+  bool append;                        // opened for appending, else for writing
+  std::function<void(OutFile&)> write;
+  std::string after;
+};
+
+// Names a case in the test listing.
+void PrintTo(const WriteCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(OutFile, TabToALeftColumnStartsANewLine) {
+class OutFileWrites : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(OutFileWrites, LeaveTheseBytesInTheFile) {
+  const WriteCase& c = GetParam();
   const ScratchDirectory dir;
+  const std::string name = dir / "f";
+  if (c.before) write_file(name, *c.before);
   TestRun t;
   OutFile file(t.run.files, t.run.traps);
-  file.open_write(dir / "f");
-  file.text("abcdef");
-  file.tab_to(3);
-  file.text("|");
+  if (c.append) {
+    file.open_append(name);
+  } else {
+    file.open_write(name);
+  }
+  c.write(file);
   file.close();
-  EXPECT_EQ(read_file(dir.path() / "f"), "abcdef\r\n  |");
+  EXPECT_EQ(read_file(name), c.after);
 }
+
+const std::string kOld(200, 'o');
+// Writes "new" and a line end.
+const auto kNewLine = [](OutFile& file) {
+  file.text("new");
+  file.line_end();
+};
+
+const WriteCase kWriteCases[] = {
+    {"items_with_the_file_column", std::nullopt, false,
+     [](OutFile& file) {
+       file.text("ab");
+       file.tab_to(5);
+       file.text("\x1b[0m");  // ESC does not count, the other characters do
+       EXPECT_EQ(file.column(), 8);
+       file.number(12.0f);
+       file.line_end();
+       file.tab_to(300);  // 300 lies beyond the width of 255: column 45
+       file.text("|");
+       file.spaces(256);
+       file.text("|");
+       file.zone();
+       file.text("z");
+     },
+     "ab  \x1b[0m 12 \r\n" + std::string(44, ' ') + "| |" + std::string(9, ' ') + "z"},
+    {"tab_to_a_left_column_starts_a_new_line", std::nullopt, false,
+     [](OutFile& file) {
+       file.text("abcdef");
+       file.tab_to(3);
+       file.text("|");
+     },
+     "abcdef\r\n  |"},
+    {"appending_creates_a_missing_file", std::nullopt, true, [](OutFile& file) { file.text("x"); },
+     "x"},
+    {"writing_replaces_an_existing_file", "old contents", false, [](OutFile&) {}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutFileWrites, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// Appending writes from the first end-of-file mark in the last 128 bytes.
+const WriteCase kAppendAtMarkCases[] = {
+    {"no_mark", "2400\r\n", true, kNewLine, "2400\r\nnew\r\n"},
+    {"mark_at_end", "2400\r\n\x1a", true, kNewLine, "2400\r\nnew\r\n"},
+    {"text_behind_mark_is_cut", "2400\r\n\x1aold\x1a", true, kNewLine, "2400\r\nnew\r\n"},
+    {"mark_before_the_window_is_kept", "a\x1a" + kOld, true, kNewLine, "a\x1a" + kOld + "new\r\n"},
+    {"first_mark_in_the_window",
+     kOld + "\x1a"
+            "b\x1a",
+     true, kNewLine, kOld + "new\r\n"},
+    {"last_line_without_line_end", "2400", true, kNewLine, "2400new\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(AppendAtMark, OutFileWrites, ::testing::ValuesIn(kAppendAtMarkCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(OutFile, WritesToAFileThatIsNotOpenAreFailingSteps) {
   TestRun t;
@@ -151,59 +205,6 @@ TEST(OutFile, AFullDiskIsAFailureOfTheFile) {
   EXPECT_FALSE(file.had_failure());  // still in the buffer
   file.close();
   EXPECT_TRUE(file.had_failure());
-}
-
-struct AppendCase {
-  const char* name;
-  std::string before;
-  std::string after;
-};
-
-// Names a case in the test listing.
-void PrintTo(const AppendCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class AppendAtMark : public ::testing::TestWithParam<AppendCase> {};
-
-TEST_P(AppendAtMark, WritesFromTheMarkInTheLast128Bytes) {
-  const ScratchDirectory dir;
-  const std::string name = dir / "SPEEDATA.TXT";
-  write_file(name, GetParam().before);
-  TestRun t;
-  OutFile file(t.run.files, t.run.traps);
-  file.open_append(name);
-  file.text("new");
-  file.line_end();
-  file.close();
-  EXPECT_EQ(read_file(name), GetParam().after);
-}
-
-const std::string kOld(200, 'o');
-
-const AppendCase kAppendCases[] = {
-    {"no_mark", "2400\r\n", "2400\r\nnew\r\n"},
-    {"mark_at_end", "2400\r\n\x1a", "2400\r\nnew\r\n"},
-    {"text_behind_mark_is_cut", "2400\r\n\x1aold\x1a", "2400\r\nnew\r\n"},
-    {"mark_before_the_window_is_kept", "a\x1a" + kOld, "a\x1a" + kOld + "new\r\n"},
-    {"first_mark_in_the_window",
-     kOld + "\x1a"
-            "b\x1a",
-     kOld + "new\r\n"},
-    {"last_line_without_line_end", "2400", "2400new\r\n"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, AppendAtMark, ::testing::ValuesIn(kAppendCases),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
-
-TEST(OutFile, AppendingCreatesAMissingFile) {
-  const ScratchDirectory dir;
-  TestRun t;
-  OutFile file(t.run.files, t.run.traps);
-  file.open_append(dir / "new.txt");
-  file.text("x");
-  file.close();
-  EXPECT_EQ(read_file(dir.path() / "new.txt"), "x");
 }
 
 TEST(OutFile, UndoAppendGivesBackExactlyWhatTheFileHeld) {
@@ -245,16 +246,6 @@ TEST(OutFile, WhatReachesTheDiskWhileWritingEndsWithAWholeLine) {
     file.line_end();
   }
   EXPECT_GT(flushes, 5);
-}
-
-TEST(OutFile, WritingReplacesAnExistingFile) {
-  const ScratchDirectory dir;
-  write_file(dir.path() / "f", "old contents");
-  TestRun t;
-  OutFile file(t.run.files, t.run.traps);
-  file.open_write(dir / "f");
-  file.close();
-  EXPECT_EQ(read_file(dir.path() / "f"), "");
 }
 
 }  // namespace

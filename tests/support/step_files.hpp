@@ -1,0 +1,84 @@
+// A file system that names and counts every step it passes on to another one, and fails
+// one chosen step.
+//
+// A step is a call that reaches the files: a FileSystem call, or a read, write, close or
+// sync of a file opened through it. Its name is the call and the file it touches, written
+// as the program gave it (a bare name, or a path where the program passed one):
+//
+//   open_read NAME     open_write NAME    open_append NAME
+//   read NAME          write NAME         close NAME          sync NAME
+//   remove NAME        rename FROM TO     size NAME           resize NAME
+//   read_at NAME       make_directory PATH                    change_directory PATH
+//
+// so "open_read CALLS1.LOG", "write SPEEDATA.TXT", "rename SPEEDATA.TMP SPEEDATA.CHK".
+// exists, undo_append and cut_back are not steps: they pass through uncounted and never fail.
+//
+// Steps are numbered from 1 in the order they are taken. The failing step fails as the
+// OS's call would: an open gives no file, a read -1, a size or read_at nothing, a remove
+// RemoveResult::failed, every other call false; a failing close still closes the file.
+// The call it stands for is not made, except for that close.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/forwarding_files.hpp"
+
+namespace qlx::test {
+
+// The step to fail: none, the step of a number, or the `occurrence`-th step of a name. It
+// converts from a number or a name, so that either stands where a failing step is wanted:
+// StepFileSystem files(3), files("write BULL3"), files({"read SPEEDATA.TXT", 2}).
+struct FailingStep {
+  FailingStep() = default;
+  // Step `number`, counted from 1 over every step; 0 fails none.
+  FailingStep(int step_number) : number(step_number) {}
+  FailingStep(std::string step_name, int nth = 1) : name(std::move(step_name)), occurrence(nth) {}
+  FailingStep(const char* step_name, int nth = 1) : FailingStep(std::string(step_name), nth) {}
+
+  int number = 0;      // used when `name` is empty
+  std::string name;    // a step name as StepFileSystem writes it
+  int occurrence = 1;  // counted from 1 over the steps of that name
+};
+
+class StepFileSystem final : public ForwardingFileSystem {
+ public:
+  explicit StepFileSystem(FailingStep failing = {}, FileSystem& inner = os_file_system())
+      : ForwardingFileSystem(inner), failing_(std::move(failing)) {}
+
+  // The names of the steps taken so far, in order: step n is steps()[n - 1].
+  const std::vector<std::string>& steps() const { return steps_; }
+  // The number of steps taken so far.
+  int count() const { return static_cast<int>(steps_.size()); }
+  // True when the chosen step has been taken (and failed).
+  bool failed() const { return failed_; }
+
+  std::unique_ptr<ByteSource> open_read(const std::string& name) override;
+  std::unique_ptr<ByteSink> open_write(const std::string& name) override;
+  std::unique_ptr<ByteSink> open_append(const std::string& name) override;
+  RemoveResult remove(const std::string& name) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  std::optional<std::uintmax_t> size(const std::string& name) override;
+  bool resize(const std::string& name, std::uintmax_t size) override;
+  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                                     std::size_t count) override;
+  bool make_directory(const std::string& path) override;
+  bool change_directory(const std::string& path) override;
+
+ private:
+  class Source;
+  class Sink;
+
+  // Takes one step of that name; false when it is the one to fail.
+  bool take(std::string step);
+  std::unique_ptr<ByteSink> sink(std::unique_ptr<ByteSink> inner, const std::string& name);
+
+  FailingStep failing_;
+  std::vector<std::string> steps_;
+  int named_seen_ = 0;  // the steps taken so far of the failing step's name
+  bool failed_ = false;
+};
+
+}  // namespace qlx::test

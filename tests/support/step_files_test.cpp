@@ -1,0 +1,120 @@
+// The test file system itself: the name and number of every step, and the one that fails.
+#include "support/step_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch.hpp"
+
+namespace qlx {
+namespace {
+
+using test::FailingStep;
+using test::StepFileSystem;
+
+// In the current directory, takes a step of every kind and two calls that are none (exists
+// and undo_append); gives back what each step gave, "ok" or "failed", in order. The opens
+// are taken to succeed.
+std::vector<std::string> every_step(StepFileSystem& files) {
+  std::vector<std::string> results;
+  const auto note = [&results](bool ok) { results.push_back(ok ? "ok" : "failed"); };
+  auto sink = files.open_write("A");
+  note(sink != nullptr);
+  files.exists("A");
+  note(sink->write("xy", 2));
+  note(sink->write("z", 1));
+  note(sink->sync());
+  note(sink->close());
+  auto source = files.open_read("A");
+  note(source != nullptr);
+  char bytes[8];
+  note(source->read(bytes, sizeof bytes) > 0);
+  note(files.rename("A", "B"));
+  note(files.size("B").has_value());
+  note(files.read_at("B", 0, 1).has_value());
+  note(files.resize("B", 1));
+  auto append = files.open_append("B");
+  note(append != nullptr);
+  append->undo_append();
+  note(files.remove("B") == RemoveResult::removed);
+  note(files.make_directory("D"));
+  note(files.change_directory("D"));
+  return results;
+}
+
+const std::vector<std::string> kEveryStep = {
+    "open_write A", "write A",       "write A",    "sync A",           "close A",
+    "open_read A",  "read A",        "rename A B", "size B",           "read_at B",
+    "resize B",     "open_append B", "remove B",   "make_directory D", "change_directory D",
+};
+
+// The failing step in words, for the messages.
+std::string described(const FailingStep& failing) {
+  if (failing.name.empty()) return "step " + std::to_string(failing.number);
+  return failing.name + " (" + std::to_string(failing.occurrence) + ")";
+}
+
+TEST(StepFileSystem, NamesAndCountsEveryStep) {
+  const test::ScratchDirectory dir;
+  const test::CurrentDirectory here(dir.path());
+  StepFileSystem files;
+  EXPECT_EQ(every_step(files), std::vector<std::string>(kEveryStep.size(), "ok"));
+  EXPECT_EQ(files.steps(), kEveryStep);
+  EXPECT_EQ(files.count(), 15);
+  EXPECT_FALSE(files.failed());
+}
+
+TEST(StepFileSystem, FailsTheChosenStepAndNoOther) {
+  struct Row {
+    FailingStep failing;
+    std::size_t step;  // the number of the step that fails
+  };
+  const Row rows[] = {
+      {2, 2},
+      {5, 5},
+      {13, 13},  // neither exists nor undo_append counts
+      {"write A", 2},
+      {{"write A", 2}, 3},
+      {"read A", 7},
+      {"size B", 9},
+      {"change_directory D", 15},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(described(row.failing));
+    const test::ScratchDirectory dir;
+    const test::CurrentDirectory here(dir.path());
+    StepFileSystem files(row.failing);
+    std::vector<std::string> expected(kEveryStep.size(), "ok");
+    expected[row.step - 1] = "failed";
+    EXPECT_EQ(every_step(files), expected);
+    EXPECT_EQ(files.steps(), kEveryStep);
+    EXPECT_TRUE(files.failed());
+  }
+}
+
+TEST(StepFileSystem, AStepThatIsNeverTakenFailsNone) {
+  for (const FailingStep& failing :
+       {FailingStep{16}, FailingStep{"write A", 3}, FailingStep{"write B"}}) {
+    SCOPED_TRACE(described(failing));
+    const test::ScratchDirectory dir;
+    const test::CurrentDirectory here(dir.path());
+    StepFileSystem files(failing);
+    EXPECT_EQ(every_step(files), std::vector<std::string>(kEveryStep.size(), "ok"));
+    EXPECT_FALSE(files.failed());
+  }
+}
+
+TEST(StepFileSystem, AFailingOpenCreatesNoFile) {
+  const test::ScratchDirectory dir;
+  const test::CurrentDirectory here(dir.path());
+  StepFileSystem writing("open_write A");
+  EXPECT_EQ(writing.open_write("A"), nullptr);
+  StepFileSystem appending("open_append A");
+  EXPECT_EQ(appending.open_append("A"), nullptr);
+  EXPECT_FALSE(os_file_system().exists("A"));
+}
+
+}  // namespace
+}  // namespace qlx
