@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "bulletin_layout.hpp"
+#include "support/binary.hpp"
 #include "support/board.hpp"
 #include "support/drive.hpp"
 
@@ -259,6 +260,7 @@ std::string expected_console(const Board& board, const std::vector<std::string>&
 }
 
 TEST(BulletinGolden, BothFilesByteForByteAndColumnByColumn) {
+  QLX_NEEDS_TOOL("faketime");
   for (const GoldenCase& c : golden_cases()) {
     SCOPED_TRACE(c.name);
     const Board board = board_of(c);

@@ -7,6 +7,7 @@
 
 #include "bulletin/bulletin.hpp"
 #include "bulletin_layout.hpp"
+#include "support/binary.hpp"
 #include "support/board.hpp"
 #include "support/console_texts.hpp"
 #include "support/drive.hpp"
@@ -226,6 +227,7 @@ TEST(BulletinFailures, TheGoldenColourBulletinWithoutAPlainOneHasNoClassRow) {
 }
 
 TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
+  QLX_NEEDS_TOOL("faketime");
   struct Row {
     const char* name;
     std::string bulletin_file;
@@ -286,6 +288,7 @@ TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
 }
 
 TEST(BulletinFailures, SpeedDataThatCannotBeReadIsNamed) {
+  QLX_NEEDS_TOOL("faketime");
   const test::ScratchDrive drive;
   drive.configure(test::board_lines());
   std::filesystem::create_directory(drive.work() / "SPEEDATA.TXT");
@@ -321,6 +324,7 @@ TEST(BulletinFailures, AReadThatFailsPartWayLeavesEveryClassRowOut) {
 }
 
 TEST(BulletinFiles, AreWrittenFromScratch) {
+  QLX_NEEDS_TOOL("faketime");
   const test::ScratchDrive drive;
   drive.configure(test::board_lines());
   drive.put("SPEEDATA.TXT", normal_data());
@@ -335,9 +339,8 @@ TEST(BulletinFiles, AreWrittenFromScratch) {
 // The colour bulletin as a caller's terminal shows it: ansilove draws it 80 columns of 8
 // pixels wide.
 TEST(BulletinScreen, TheColourBulletinRendersEightyColumnsWide) {
-  if (std::system("command -v ansilove > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ansilove is not installed";
-  }
+  QLX_NEEDS_TOOL("faketime");
+  QLX_NEEDS_TOOL("ansilove");
   const test::ScratchDrive drive;
   drive.configure(test::board_lines());
   drive.put("SPEEDATA.TXT", normal_data());

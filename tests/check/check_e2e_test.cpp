@@ -107,6 +107,7 @@ std::string report_block(const std::string& count) {
 const std::string kCopy = "2400\r\n33600\r\nlocal\r\n9600\r\n57600\r\n";
 
 TEST(CheckRun, AnswersToTheNumberingQuestion) {
+  QLX_NEEDS_TOOL("faketime");
   struct Row {
     const char* name;
     std::string input;
@@ -140,6 +141,7 @@ TEST(CheckRun, AnswersToTheNumberingQuestion) {
 }
 
 TEST(CheckRun, AnAnswerOfTwoItemsIsAskedAgain) {
+  QLX_NEEDS_TOOL("faketime");
   const CheckDirectory dir;
   dir.configure(board_lines());
   dir.put("SPEEDATA.CHK", kCopy);
@@ -149,6 +151,7 @@ TEST(CheckRun, AnAnswerOfTwoItemsIsAskedAgain) {
 }
 
 TEST(CheckRun, AllSlotsSwitchedOffLeaveTheCopyAsItIs) {
+  QLX_NEEDS_TOOL("faketime");
   std::vector<std::string> lines = board_lines();
   for (int slot = 1; slot <= 15; ++slot) lines[key_line(slot)] = slot % 2 == 0 ? "-" : "-2400";
   for (const bool numbered : {false, true}) {
@@ -172,6 +175,7 @@ TEST(CheckRun, AllSlotsSwitchedOffLeaveTheCopyAsItIs) {
 }
 
 TEST(CheckRun, AnEmptyCopyGivesOnlyTheReport) {
+  QLX_NEEDS_TOOL("faketime");
   for (const bool numbered : {false, true}) {
     const CheckDirectory dir;
     dir.configure(board_lines());
@@ -185,6 +189,7 @@ TEST(CheckRun, AnEmptyCopyGivesOnlyTheReport) {
 }
 
 TEST(CheckRun, AnEmptyKeyRemovesTheEmptyItems) {
+  QLX_NEEDS_TOOL("faketime");
   struct Row {
     const char* name;
     bool empty_key;
@@ -222,6 +227,7 @@ TEST(CheckRun, AnEmptyKeyRemovesTheEmptyItems) {
 }
 
 TEST(CheckRun, KeysOfSixAndOfSevenCharacters) {
+  QLX_NEEDS_TOOL("faketime");
   std::vector<std::string> lines = board_lines();
   for (int slot = 1; slot <= 15; ++slot) lines[key_line(slot)] = "-";
   lines[key_line(4)] = "123456";
@@ -239,6 +245,7 @@ TEST(CheckRun, KeysOfSixAndOfSevenCharacters) {
 }
 
 TEST(CheckRun, LocalStaysUnlessAKeyIsExactlyLocal) {
+  QLX_NEEDS_TOOL("faketime");
   for (const bool local_key : {true, false}) {
     std::vector<std::string> lines = board_lines();
     if (!local_key) lines[key_line(1)] = "-local";
@@ -254,6 +261,7 @@ TEST(CheckRun, LocalStaysUnlessAKeyIsExactlyLocal) {
 }
 
 TEST(CheckRun, ALineOfTwoValuesIsTwoItems) {
+  QLX_NEEDS_TOOL("faketime");
   const std::string copy = "2400,33600\r\n57600, 31200\r\n9600 ,local\r\n";
   for (const bool numbered : {false, true}) {
     const CheckDirectory dir;
@@ -269,6 +277,7 @@ TEST(CheckRun, ALineOfTwoValuesIsTwoItems) {
 }
 
 TEST(CheckRun, AnExistingResultFileIsReplaced) {
+  QLX_NEEDS_TOOL("faketime");
   const CheckDirectory dir;
   dir.configure(board_lines());
   dir.put("SPEEDATA.CHK", kCopy);
@@ -278,6 +287,7 @@ TEST(CheckRun, AnExistingResultFileIsReplaced) {
 }
 
 TEST(CheckRun, ALastLineWithoutLineEnd) {
+  QLX_NEEDS_TOOL("faketime");
   std::vector<std::string> off = board_lines();
   for (int slot = 1; slot <= 15; ++slot) off[key_line(slot)] = "-";
   struct Row {
@@ -303,6 +313,7 @@ TEST(CheckRun, ALastLineWithoutLineEnd) {
 }
 
 TEST(CheckRun, AnExistingScratchFileIsEmptiedFirst) {
+  QLX_NEEDS_TOOL("faketime");
   for (const char* input : {"y\n", "n\n"}) {
     const CheckDirectory dir;
     dir.configure(board_lines());
@@ -316,6 +327,7 @@ TEST(CheckRun, AnExistingScratchFileIsEmptiedFirst) {
 }
 
 TEST(CheckRun, WithoutACopyNothingHappens) {
+  QLX_NEEDS_TOOL("faketime");
   const CheckDirectory dir;
   dir.configure(board_lines());
   const auto result = dir.run("y\n");
@@ -326,6 +338,7 @@ TEST(CheckRun, WithoutACopyNothingHappens) {
 }
 
 TEST(CheckRun, WithoutAConfigurationNothingHappens) {
+  QLX_NEEDS_TOOL("faketime");
   const CheckDirectory dir;
   dir.put("SPEEDATA.CHK", kCopy);
   const auto result = dir.run("y\n");
@@ -337,6 +350,7 @@ TEST(CheckRun, WithoutAConfigurationNothingHappens) {
 }
 
 TEST(CheckRun, AShortConfigurationStopsAfterTheQuestion) {
+  QLX_NEEDS_TOOL("faketime");
   std::vector<std::string> lines = board_lines();
   lines.pop_back();
   for (const bool numbered : {false, true}) {
@@ -357,6 +371,7 @@ TEST(CheckRun, AShortConfigurationStopsAfterTheQuestion) {
 }
 
 TEST(CheckRun, TheCommandWordInSmallLettersNeedsNoWorkDirectory) {
+  QLX_NEEDS_TOOL("faketime");
   const CheckDirectory dir;
   dir.configure(board_lines());
   dir.put("SPEEDATA.CHK", kCopy);
@@ -367,6 +382,7 @@ TEST(CheckRun, TheCommandWordInSmallLettersNeedsNoWorkDirectory) {
 }
 
 TEST(CheckRun, AScratchFileThatCannotBeWrittenLeavesTheCopyAsItWas) {
+  QLX_NEEDS_TOOL("faketime");
   struct Row {
     const char* name;
     std::string input;
@@ -395,6 +411,7 @@ TEST(CheckRun, AScratchFileThatCannotBeWrittenLeavesTheCopyAsItWas) {
 // The passes share one read of the copy, but the screen shows them as passes made one
 // after the other: a pass whose first steps fail stops the run right after its own line.
 TEST(CheckRun, AFailingFirstPassStopsBeforeTheLinesOfTheLaterPasses) {
+  QLX_NEEDS_TOOL("faketime");
   struct Row {
     const char* name;
     void (*block)(const fs::path& scratch);
@@ -421,6 +438,7 @@ TEST(CheckRun, AFailingFirstPassStopsBeforeTheLinesOfTheLaterPasses) {
 }
 
 TEST(CheckRun, NumbersBeyondSixPlacesAreWrittenWholeAndStillCompared) {
+  QLX_NEEDS_TOOL("faketime");
   std::string copy;
   for (int i = 1; i < 1000000; ++i) copy += i == 999999 ? "31200\r\n" : "2400\r\n";
   copy += "57600\r\n2400\r\n\r\n";

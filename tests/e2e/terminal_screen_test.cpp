@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/board.hpp"
+#include "support/binary.hpp"
 #include "support/drive.hpp"
 
 namespace qlx {
@@ -117,6 +118,7 @@ std::size_t line_with(const Screen& screen, const std::string& text) {
 }
 
 TEST(Terminal, SyntaxScreenVersionBlockIsGreyOnBlueInColumns66To80) {
+  QLX_NEEDS_TOOL("tmux");
   const test::ScratchDrive drive;
   drive.configure(test::board_lines());
   Terminal terminal(drive, "");
@@ -139,6 +141,7 @@ TEST(Terminal, SyntaxScreenVersionBlockIsGreyOnBlueInColumns66To80) {
 }
 
 TEST(Terminal, ResetWarningIsWhiteOnRedAndTheTypingWhiteOnBlack) {
+  QLX_NEEDS_TOOL("tmux");
   const test::ScratchDrive drive;
   drive.configure(test::board_lines());
   drive.put("SPEEDATA.TXT", "2400\r\n");

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "support/scratch.hpp"
 
@@ -38,6 +39,16 @@ bool can_run_unprivileged() {
   return std::system(probe.c_str()) == 0;
 }
 
+bool have_tool(const std::string& tool) {
+  static std::map<std::string, bool> known;
+  const auto found = known.find(tool);
+  if (found != known.end()) return found->second;
+  const bool present =
+      std::system(("command -v " + quoted(tool) + " > /dev/null 2>&1").c_str()) == 0;
+  known.emplace(tool, present);
+  return present;
+}
+
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
   const ScratchDirectory io;
   write_file(io.path() / "input", options.input);
@@ -47,7 +58,9 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
       " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C";
   if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
   for (const std::string& setting : options.env) command += " " + quoted(setting);
-  if (!options.time.empty()) command += " faketime " + quoted(options.time);
+  if (!options.time.empty() && have_tool("faketime")) {
+    command += " faketime " + quoted(options.time);
+  }
   if (options.file_size_limit > 0) {
     command += " prlimit --fsize=" + std::to_string(options.file_size_limit);
   }

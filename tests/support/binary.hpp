@@ -29,7 +29,12 @@ struct BinaryResult {
   int status = -1;     // exit status, -1 when it did not exit normally
 };
 
+// Runs the program. The clock is fixed only where faketime is installed: a test whose
+// result depends on the date or the time says so with QLX_NEEDS_TOOL("faketime").
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options);
+
+// True when the command `tool` is on the PATH.
+bool have_tool(const std::string& tool);
 
 // The path of the program under test: $QLX_TEST_BINARY when it is set, else the one built
 // with the tests.
@@ -40,3 +45,11 @@ std::string binary_path();
 bool can_run_unprivileged();
 
 }  // namespace qlx::test
+
+// Skips the test, naming the tool, when a tool it needs is not installed.
+#define QLX_NEEDS_TOOL(tool)                                                 \
+  do {                                                                       \
+    if (!::qlx::test::have_tool(tool)) {                                     \
+      GTEST_SKIP() << (tool) << " is not installed, and this test needs it"; \
+    }                                                                        \
+  } while (false)
