@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (qlx::contains(item, "(local)")) {
     expected = qlx::LogonKind::local;
   } else if (qlx::contains(item, "Login:")) {
-    expected = whole == 0.0 ? qlx::LogonKind::dropped : qlx::LogonKind::speed;
+    const bool digit_first = !item.empty() && item[0] >= '0' && item[0] <= '9';
+    expected = whole == 0.0 && !digit_first ? qlx::LogonKind::dropped : qlx::LogonKind::speed;
   }
   if (logon.kind != expected) std::abort();
   if (expected == qlx::LogonKind::speed && !same(logon.speed, qlx::logon_speed(item))) {

@@ -130,16 +130,8 @@ TextsHeld texts_held(std::string_view text) {
   return TextSearch(text).run();
 }
 
-// True for the common form of a logon line, whose leading value is plainly not 0: a digit 1
-// to 9 first, and behind the digits a character that cannot continue a number (as the
-// colon of a time of day does).
-bool begins_with_plain_whole_number(std::string_view text) {
-  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
-  std::size_t at = 1;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  if (at == text.size()) return true;
-  static constexpr std::string_view kMightContinue = ". \t\r\nEeDd";
-  return kMightContinue.find(text[at]) == std::string_view::npos;
+bool begins_with_digit(std::string_view text) {
+  return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
 }  // namespace
@@ -191,7 +183,7 @@ Logon examine_item(std::string_view item) {
   const TextsHeld held = texts_held(item);
   if (held.local) return {LogonKind::local};
   if (!held.login) return {};
-  if (!begins_with_plain_whole_number(item)) {
+  if (!begins_with_digit(item)) {
     LeadingNumber leading;
     leading.feed(item);
     if (leading.is_zero()) return {LogonKind::dropped};
@@ -209,7 +201,8 @@ void LogonScan::feed(std::string_view piece) {
   if (local_) return;
   login_ = login_ || contains(piece, kLogin) || contains(joined, kLogin);
 
-  if (!leading_.ended()) leading_.feed(piece);
+  if (length_ == 0) digit_first_ = begins_with_digit(piece);
+  if (!leading_.ended() && !digit_first_) leading_.feed(piece);
   if (length_ + piece.size() > kSpeedFrom) {
     const std::uint64_t skip = length_ >= kSpeedFrom ? 0 : kSpeedFrom - length_;
     digits_.feed(piece.substr(static_cast<std::size_t>(skip)));
@@ -226,7 +219,7 @@ void LogonScan::feed(std::string_view piece) {
 Logon LogonScan::result() const {
   if (local_) return {LogonKind::local};
   if (!login_) return {};
-  if (leading_.is_zero()) return {LogonKind::dropped};
+  if (!digit_first_ && leading_.is_zero()) return {LogonKind::dropped};
   return {LogonKind::speed, digits_.value()};
 }
 

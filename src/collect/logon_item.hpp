@@ -34,8 +34,8 @@ class DigitRun {
 enum class LogonKind {
   none,     // not a logon line
   local,    // holds "(local)"
-  speed,    // holds "Login:" and begins with a number that is not 0
-  dropped,  // holds "Login:" but begins with no number, or with 0
+  speed,    // holds "Login:" and begins with a digit, or with a number that is not 0
+  dropped,  // holds "Login:" but begins with no number, or with a 0 not written as a digit
 };
 
 struct Logon {
@@ -44,7 +44,10 @@ struct Logon {
 };
 
 // The logon in one item: "(local)" is looked for first, then "Login:", both with their
-// letter case; a "Login:" item whose leading value is 0 is dropped.
+// letter case. A "Login:" item that does not begin with a number is no logon and is
+// dropped: one whose leading value is 0 and whose first character is not a digit (a
+// letter, or "-0"). An item that begins with a digit is a logon even when its leading
+// value is 0, as a time of day in the hour after midnight gives (00:15:40).
 Logon examine_item(std::string_view item);
 
 // examine_item for an item that arrives in pieces: it keeps only what the examination
@@ -60,6 +63,7 @@ class LogonScan {
   bool local_ = false;
   bool login_ = false;
   std::uint64_t length_ = 0;  // characters fed so far
+  bool digit_first_ = false;  // the first character is a digit
   char tail_[kTail] = {};     // the last characters fed, up to kTail
   std::size_t tail_size_ = 0;
   LeadingNumber leading_;

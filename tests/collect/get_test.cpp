@@ -81,8 +81,8 @@ const LogCase kLogCases[] = {
     {"letter_case_counts",
      "12:34:56 login: Ann 2400\r\n12:34:56 LOGIN: Ann 2400\r\n12:34:56 Sysop (LOCAL)\r\n", "", "",
      ""},
-    {"first_hour_after_midnight_dropped",
-     "00:15:00 Login: Owl 9600\r\n12:34:00 Login: Ann 2400\r\n", "s", "s", "2400\r\n"},
+    {"first_hour_after_midnight_kept", "00:15:00 Login: Owl 9600\r\n12:34:00 Login: Ann 2400\r\n",
+     "ss", "ss", "9600\r\n2400\r\n"},
     {"leading_letter_dropped", "Login: Ann 2400\r\n", "", "", ""},
     {"other_fields_joined", "12:34:56 Node 1 Login: Bo 300\r\n12:34:56 Node 2 Login: Bo 14400\r\n",
      "ss", "sd", "1300\r\n"},
@@ -126,13 +126,14 @@ TEST(Get, ShowsEachLogAndCarriesOnTheBoardsSpeeds) {
             "12:50:00 Ann Lee logged off\r\n00:15:00 Login: Owl 9600\r\n");
   drive.put("CALLS2.LOG", "13:00:00 Login: Bo 14400\r\n13:05:00 Login: Cy 115200\r\n");
   const auto result = drive.run({"GET"});
-  EXPECT_EQ(result.output, transcript({{"CALLS1.LOG", "sl"}, {"CALLS2.LOG", "ss"}}, "ssd"));
-  EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\nlocal\r\n14400\r\n");
+  EXPECT_EQ(result.output, transcript({{"CALLS1.LOG", "sls"}, {"CALLS2.LOG", "ss"}}, "sssd"));
+  EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\nlocal\r\n9600\r\n14400\r\n");
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
 
   // A second run on the same logs adds their speeds again.
   EXPECT_EQ(drive.run({"GET"}).output, result.output);
-  EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\nlocal\r\n14400\r\n2400\r\nlocal\r\n14400\r\n");
+  EXPECT_EQ(drive.get("SPEEDATA.TXT"),
+            "2400\r\nlocal\r\n9600\r\n14400\r\n2400\r\nlocal\r\n9600\r\n14400\r\n");
 }
 
 TEST(Get, SlotsSwitchedOffEmptyMissingAndRepeated) {

@@ -56,10 +56,12 @@ TEST(ExamineItem, FindsLocalAndSpeedLogonsByTheirTexts) {
       {"12:34:56 login: Ann 2400", LogonKind::none, 0.0f},  // letter case counts
       {"12:34:56 Sysop (LOCAL)", LogonKind::none, 0.0f},
       {"12:34:56 Login Ann 2400", LogonKind::none, 0.0f},
-      {"00:15:00 Login: Ann 2400", LogonKind::dropped, 0.0f},  // leading value 0
-      {"Login: Ann Lee 14400", LogonKind::dropped, 0.0f},      // begins with a letter
-      {"12:34:56 Login: Ann Lee", LogonKind::speed, 0.0f},     // kept here, dropped later
-      {"7 Login:", LogonKind::speed, 0.0f},                    // shorter than 10
+      {"00:15:00 Login: Ann 2400", LogonKind::speed, 2400.0f},  // a digit first, value 0
+      {"0 Login: x", LogonKind::speed, 0.0f},                   // likewise
+      {"-0 Login: Ann 2400", LogonKind::dropped, 0.0f},         // value 0, no digit first
+      {"Login: Ann Lee 14400", LogonKind::dropped, 0.0f},       // begins with a letter
+      {"12:34:56 Login: Ann Lee", LogonKind::speed, 0.0f},      // kept here, dropped later
+      {"7 Login:", LogonKind::speed, 0.0f},                     // shorter than 10
       {"1 2:00:00 Login: x 300", LogonKind::speed, 300.0f},
       {"-3 Login: 12345 2400", LogonKind::speed, 123452400.0f},
       {"12:34:56 Logoff Ann", LogonKind::none, 0.0f},
@@ -83,7 +85,8 @@ Logon reference_examination(const std::string& item) {
     if (item[i] >= '0' && item[i] <= '9') digits += item[i];
   }
   const float speed = to_single(leading_value(digits));
-  if (leading_value(item) == 0.0) return {LogonKind::dropped};
+  const bool digit_first = !item.empty() && item[0] >= '0' && item[0] <= '9';
+  if (!digit_first && leading_value(item) == 0.0) return {LogonKind::dropped};
   return {LogonKind::speed, speed};
 }
 

@@ -50,8 +50,7 @@ TEST(UnfinishedRun, TheNextGetAddsEverySpeedOnce) {
       {"speed_without_its_line_feed", before, "9600\r\nlocal\r", "", before + values},
       // Any line end ends a whole speed; only a last line without one is dropped, however
       // long it is.
-      {"lines_ended_by_cr_alone", before, "2400\r9600\r14400", "",
-       before + "2400\r\n9600\r\n"},
+      {"lines_ended_by_cr_alone", before, "2400\r9600\r14400", "", before + "2400\r\n9600\r\n"},
       {"lines_ended_by_lf_cr", before, "2400\n\r9600\n\r", "", before + "2400\r\n9600\r\n"},
       {"a_cr_before_an_end_of_file_mark", before, "2400\r24000\r14400\r\x1A", "",
        before + "2400\r\n24000\r\n14400\r\n"},
