@@ -44,7 +44,9 @@ struct Configuration {
 };
 
 // Reads the 45 items of INI_MORV.TXT in the current directory (item 3 as a number, the
-// others as texts) and closes the file. A failing step, a missing file or too few items
+// others as texts) and closes the file. A file whose items are UTF-8 with characters
+// beyond ASCII has its texts, file names apart, turned into code page 437; any other is
+// code page 437 already. A failing step, a missing file or too few items
 // among them, goes to the trap in force.
 Configuration read_configuration(RunContext& run);
 

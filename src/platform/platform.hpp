@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace qlx::platform {
 
@@ -35,6 +36,10 @@ bool sync_file(std::FILE* file);
 // Cuts an open file, unbuffered, to `size` bytes; the next write goes to its new end. The
 // file's error state is cleared.
 bool truncate_file(std::FILE* file, std::uintmax_t size);
+
+// UTF-8 text in code page 437, characters it lacks transliterated where the system can,
+// else "?".
+std::string utf8_to_cp437(std::string_view text);
 
 // The local calendar date and time of a moment.
 std::tm local_calendar(std::time_t seconds);

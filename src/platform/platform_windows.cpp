@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -76,6 +78,19 @@ bool truncate_file(std::FILE* file, std::uintmax_t size) {
   std::clearerr(file);
   const bool cut = ::_chsize_s(::_fileno(file), static_cast<long long>(size)) == 0;
   return std::fseek(file, 0, SEEK_END) == 0 && cut;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int wide_size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wide_size);
+  const int narrow_size =
+      ::WideCharToMultiByte(437, 0, wide.data(), wide_size, nullptr, 0, "?", nullptr);
+  std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
+  ::WideCharToMultiByte(437, 0, wide.data(), wide_size, narrow.data(), narrow_size, "?", nullptr);
+  return narrow;
 }
 
 std::tm local_calendar(std::time_t seconds) {

@@ -7,6 +7,7 @@ namespace qlx {
 namespace {
 
 constexpr char kEndOfFileMark = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void trim_unquoted(std::string& item) {
   const std::size_t last = item.find_last_not_of(' ');
@@ -17,14 +18,22 @@ void trim_unquoted(std::string& item) {
 
 }  // namespace
 
-ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, EndOfFileMark mark)
+ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin origin)
     : source_(source),
       buffer_(std::max<std::size_t>(buffer_size, 1)),
-      mark_ends_text_(mark == EndOfFileMark::ends_text) {}
+      mark_ends_text_(origin == TextOrigin::file),
+      byte_order_mark_ahead_(origin == TextOrigin::file) {}
 
 bool ItemReader::refill() {
   if (source_done_) return false;
-  const std::ptrdiff_t count = source_.read(buffer_.data(), buffer_.size());
+  std::ptrdiff_t count = 0;
+  if (!held_.empty()) {
+    count = static_cast<std::ptrdiff_t>(std::min(held_.size(), buffer_.size()));
+    std::memcpy(buffer_.data(), held_.data(), static_cast<std::size_t>(count));
+    held_.erase(0, static_cast<std::size_t>(count));
+  } else {
+    count = source_.read(buffer_.data(), buffer_.size());
+  }
   position_ = 0;
   end_ = 0;
   stops_ahead_ = 0;
@@ -34,6 +43,10 @@ bool ItemReader::refill() {
     return false;
   }
   end_ = static_cast<std::size_t>(count);
+  if (byte_order_mark_ahead_) {
+    byte_order_mark_ahead_ = false;
+    if (!take_byte_order_mark()) return refill();
+  }
   const void* mark = mark_ends_text_ ? std::memchr(buffer_.data(), kEndOfFileMark, end_) : nullptr;
   if (mark != nullptr) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
@@ -42,7 +55,32 @@ bool ItemReader::refill() {
   const auto holds = [&](char c) { return std::memchr(buffer_.data(), c, end_) != nullptr; };
   nul_in_buffer_ = holds('\0');
   trims_in_buffer_ = holds(' ') || holds('\t') || holds('"');
-  return end_ > 0;
+  if (position_ < end_) return true;
+  return !source_done_ && refill();
+}
+
+// Passes over a byte-order mark at the start of the buffer, which holds the first bytes of
+// the text. A buffer too small to tell is helped by reading on; then false: what was read
+// is held for the next refill, without the mark if it was one.
+bool ItemReader::take_byte_order_mark() {
+  std::string_view first(buffer_.data(), end_);
+  if (first.size() >= kByteOrderMark.size()) {
+    if (first.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
+    return true;
+  }
+  if (!kByteOrderMark.starts_with(first)) return true;
+  std::string head(first);
+  while (head.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head)) {
+    char more[3];
+    const std::ptrdiff_t count = source_.read(more, kByteOrderMark.size() - head.size());
+    if (count < 0) failed_ = true;
+    if (count <= 0) break;
+    head.append(more, static_cast<std::size_t>(count));
+  }
+  if (head == kByteOrderMark) head.clear();
+  held_ = head;
+  if (failed_ && held_.empty()) source_done_ = true;
+  return false;
 }
 
 bool ItemReader::skip_blanks() {
@@ -191,7 +229,7 @@ ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
 
 std::optional<std::string> single_item(std::string_view line) {
   TextSource source(line);
-  ItemReader reader(source, 256, EndOfFileMark::ordinary);
+  ItemReader reader(source, 256, TextOrigin::typed_line);
   std::string item;
   if (reader.at_end()) return item;
   if (reader.read_item(item) != ItemEnd::end_of_text) return std::nullopt;

@@ -32,14 +32,15 @@ enum class ItemEnd {
   other,        // a character after a closing quote, left to begin the next item
 };
 
-// Whether an end-of-file mark (code 26) ends the readable text: it does in a file, but a
-// line typed at the keyboard has none, and code 26 is an ordinary character there.
-enum class EndOfFileMark { ends_text, ordinary };
+// Where a text comes from. In a file the readable text ends at an end-of-file mark (code
+// 26), and a UTF-8 byte-order mark at its very start is not part of it. A line typed at the
+// keyboard has neither: code 26 and those bytes are ordinary characters there.
+enum class TextOrigin { file, typed_line };
 
 class ItemReader {
  public:
   explicit ItemReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 16,
-                      EndOfFileMark mark = EndOfFileMark::ends_text);
+                      TextOrigin origin = TextOrigin::file);
 
   // True when no character is left before the end of the readable text.
   bool at_end() { return position_ == end_ && !refill(); }
@@ -140,6 +141,7 @@ class ItemReader {
   };
 
   bool refill();
+  bool take_byte_order_mark();
   bool skip_blanks();  // false at the end of the text
   void consume_line_end(char first);
   ItemEnd read_unquoted_pieces(const ItemPieces& piece);
@@ -159,6 +161,8 @@ class ItemReader {
   bool source_done_ = false;
   bool failed_ = false;
   const bool mark_ends_text_;
+  bool byte_order_mark_ahead_;  // the first bytes are still to come, and may be one
+  std::string held_;            // first bytes that were no byte-order mark, not yet buffered
 };
 
 // The one item of an answer typed at the keyboard, or nothing when the line holds more

@@ -39,6 +39,43 @@ TEST(Configuration, ReadsTheFortyFiveItemsInOrder) {
   EXPECT_FALSE(c.speed_class[14].active());
 }
 
+// Today's editors: a byte-order mark in front, UTF-8 text. The texts reach the bulletins in
+// code page 437; a file that is not UTF-8 is code page 437 already and stays as it is.
+TEST(Configuration, FromTodaysEditors) {
+  struct Row {
+    const char* name;
+    std::string prefix;      // bytes in front of the first line
+    std::string board_name;  // line 2 as written
+    std::string log;         // line 7 as written
+    std::string read_board_name;
+    std::string read_log;
+  };
+  const Row rows[] = {
+      {"byte_order_mark_before_a_quoted_item", "\xEF\xBB\xBF", "\"Modem BBS, Kiel\"", "CALLS1.LOG",
+       "Modem BBS, Kiel", "CALLS1.LOG"},
+      {"utf8", "", "Caf\xC3\xA9 Nord", "CALLS1.LOG", "Caf\x82 Nord", "CALLS1.LOG"},
+      {"utf8_behind_a_byte_order_mark", "\xEF\xBB\xBF", "Caf\xC3\xA9 Nord", "CALLS1.LOG",
+       "Caf\x82 Nord", "CALLS1.LOG"},
+      {"utf8_file_names_stay", "", "Caf\xC3\xA9", "caf\xC3\xA9.log", "Caf\x82", "caf\xC3\xA9.log"},
+      {"utf8_beyond_code_page_437", "", "\xE6\x97\xA5 Board", "CALLS1.LOG", "? Board",
+       "CALLS1.LOG"},
+      {"code_page_437", "", "Caf\x82 Nord", "CALLS1.LOG", "Caf\x82 Nord", "CALLS1.LOG"},
+      {"code_page_437_that_looks_like_utf8_in_part", "", "\xC3\xA9 \x82", "CALLS1.LOG",
+       "\xC3\xA9 \x82", "CALLS1.LOG"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> lines = board_lines();
+    lines[1] = row.board_name;
+    lines[6] = row.log;
+    test::TestRun t;
+    const Configuration c = read(row.prefix + crlf_lines(lines), t);
+    EXPECT_EQ(c.since_text, "01.01.1997") << row.name;
+    EXPECT_EQ(c.board_name, row.read_board_name) << row.name;
+    EXPECT_EQ(c.log_file[0], row.read_log) << row.name;
+    EXPECT_EQ(c.speed_class[14].colour, "0;37") << row.name;
+  }
+}
+
 TEST(Configuration, LastItemWithOrWithoutLineEndAndLinesBehindIt) {
   std::string text = crlf_lines(board_lines());
   for (const std::string& bytes :

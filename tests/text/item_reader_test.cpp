@@ -228,6 +228,44 @@ TEST(ItemReader, AFailedReadIsReportedOnceAndEndsTheText) {
   EXPECT_TRUE(reader.at_end());
 }
 
+// A UTF-8 byte-order mark at the very start of a file, as some editors write one, is not
+// part of its text: a quoted first item stays one item. Anywhere else its bytes are text.
+TEST(ItemReader, PassesOverAByteOrderMarkAtTheStartOfAFile) {
+  const ReaderCase cases[] = {
+      {"at_the_start", "\xEF\xBB\xBF\"Modem BBS, Kiel\"\r\n2400", {"Modem BBS, Kiel", "2400"}},
+      {"alone", "\xEF\xBB\xBF", {}},
+      {"before_a_mark",
+       "\xEF\xBB\xBF\x1a"
+       "2400",
+       {}},
+      {"later_on",
+       "a\r\n\xEF\xBB\xBF"
+       "b",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"twice",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "b",
+       {"\xEF\xBB\xBF"
+        "b"}},
+      {"part_of_one",
+       "\xEF\xBB"
+       "x",
+       {"\xEF\xBB"
+        "x"}},
+      {"part_of_one_alone", "\xEF", {"\xEF"}},
+  };
+  for (const ReaderCase& c : cases) {
+    for (const std::size_t buffer :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{1} << 16}) {
+      EXPECT_EQ(items_of(c.text, buffer), c.items) << c.name << ", buffer of " << buffer;
+      EXPECT_EQ(scanned_items_of(c.text, buffer, true), c.items)
+          << c.name << ", buffer of " << buffer;
+    }
+  }
+}
+
 TEST(SingleItem, AcceptsOneItemAndRefusesMore) {
   struct Answer {
     std::string typed;
@@ -235,11 +273,26 @@ TEST(SingleItem, AcceptsOneItemAndRefusesMore) {
     std::string item;
   };
   const Answer answers[] = {
-      {"YES", true, "YES"},        {"  YES  ", true, "YES"}, {"\"YES\"", true, "YES"},
-      {" \"YES\"  ", true, "YES"}, {"", true, ""},           {"   ", true, ""},
-      {"yes", true, "yes"},        {"YES.", true, "YES."},   {"\t y", true, " y"},
-      {"\"YES", true, "YES"},      {"YES,", false, ""},      {"YES, NO", false, ""},
-      {"\"YES\",", false, ""},     {"\"YES\" x", false, ""}, {",", false, ""},
+      {"YES", true, "YES"},
+      {"  YES  ", true, "YES"},
+      {"\"YES\"", true, "YES"},
+      {" \"YES\"  ", true, "YES"},
+      {"", true, ""},
+      {"   ", true, ""},
+      {"yes", true, "yes"},
+      {"YES.", true, "YES."},
+      {"\t y", true, " y"},
+      {"\"YES", true, "YES"},
+      {"YES,", false, ""},
+      {"YES, NO", false, ""},
+      {"\"YES\",", false, ""},
+      {"\"YES\" x", false, ""},
+      {",", false, ""},
+      // A typed line has no end-of-file mark and no byte-order mark.
+      {"YES\x1a", true, "YES\x1a"},
+      {"YES\x1aNO", true, "YES\x1aNO"},
+      {"YES\x1a,NO", false, ""},
+      {"\xEF\xBB\xBFYES", true, "\xEF\xBB\xBFYES"},
   };
   for (const Answer& a : answers) {
     const auto item = single_item(a.typed);
