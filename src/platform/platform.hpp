@@ -22,6 +22,10 @@ bool input_is_terminal();
 // True when the terminal shows text as UTF-8 (the locale's character set on POSIX).
 bool terminal_uses_utf8();
 
+// A code page 437 character in the character set the terminal shows (the locale's on
+// POSIX), transliterated where the system can; empty when the set lacks it.
+std::string cp437_for_terminal(unsigned char code);
+
 // The directory that stands for the root of the current drive: QLX_DRIVE when it is set,
 // else the current drive's root on Windows and "/" elsewhere.
 std::string drive_root();

@@ -35,12 +35,41 @@ bool input_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
 }
 
-bool terminal_uses_utf8() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+namespace {
+
+// The character set of the user's locale, as iconv names it; empty when the locale cannot
+// be set.
+std::string locale_charset() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
   std::string codeset = ::nl_langinfo(CODESET);
   std::setlocale(LC_CTYPE, "C");
+  return codeset;
+}
+
+}  // namespace
+
+bool terminal_uses_utf8() {
+  std::string codeset = locale_charset();
   for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return codeset == "utf-8" || codeset == "utf8";
+}
+
+std::string cp437_for_terminal(unsigned char code) {
+  static const std::string charset = locale_charset();
+  if (charset.empty()) return {};
+  const iconv_t convert = ::iconv_open((charset + "//TRANSLIT").c_str(), "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return {};
+  char in_byte = static_cast<char>(code);
+  char* in = &in_byte;
+  std::size_t in_left = 1;
+  char out_bytes[16];
+  char* out = out_bytes;
+  std::size_t out_left = sizeof out_bytes;
+  const std::size_t done = ::iconv(convert, &in, &in_left, &out, &out_left);
+  ::iconv_close(convert);
+  // A transliteration that the set lacks too comes back as "?".
+  if (done == static_cast<std::size_t>(-1)) return {};
+  return std::string(out_bytes, static_cast<std::size_t>(out - out_bytes));
 }
 
 std::string drive_root() {

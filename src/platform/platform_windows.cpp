@@ -50,6 +50,10 @@ bool input_is_terminal() {
   return ::_isatty(::_fileno(stdin)) != 0;
 }
 
+std::string cp437_for_terminal(unsigned char code) {
+  return std::string(1, static_cast<char>(code));
+}
+
 bool terminal_uses_utf8() {
   return ::SetConsoleOutputCP(CP_UTF8) != 0;
 }

@@ -4,11 +4,13 @@
 // success, and nothing reaches the terminal that it could take for a command.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/binary.hpp"
 #include "support/board.hpp"
 #include "support/drive.hpp"
 #include "support/scratch.hpp"
@@ -101,6 +103,30 @@ TEST(ClosedStreams, TheFilesStayTheProgramsOwn) {
     std::string expected = "y\r\n";
     for (int i = 0; i < 2000; ++i) expected += "57600\r\n";
     EXPECT_TRUE(result.starts_with(expected + std::string(80, '\xCD')));
+  }
+}
+
+// On a terminal whose character set is not UTF-8 the bytes 0x9B, 0x9D and 0x9C are CSI, OSC
+// and ST to some terminals (the Linux console, xterm): a speed key holding them must not
+// clear the screen or retitle the window. The console shows code page 437 in the locale's
+// character set, "?" for what it lacks, and no byte from 0x80 to 0x9F.
+TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
+  QLX_NEEDS_TOOL("script");
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[15] = "\x9B\x9D\x9C";
+  drive.configure(lines);
+  drive.put("SPEEDATA.TXT", "2400\r\n");
+  const test::ScratchDirectory io;
+  const std::string command = "cd '" + drive.root() + "' && env LC_ALL=C QLX_DRIVE='" +
+                              drive.root() + "' script -q -e -c '" + test::binary_path() +
+                              " BLT' /dev/null > '" + (io / "screen") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string screen = test::read_file(io.path() / "screen");
+  EXPECT_NE(screen.find(" Scanning for all [ "), std::string::npos);
+  for (const char c : screen) {
+    const auto byte = static_cast<unsigned char>(c);
+    ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << "byte " << static_cast<int>(byte);
   }
 }
 
