@@ -53,15 +53,28 @@ Answer read_answer(TypedLine& line) {
 
 }  // namespace
 
-StandardInputKeyboard::StandardInputKeyboard() : terminal_(platform::input_is_terminal()) {}
+StandardInputKeyboard::StandardInputKeyboard()
+    : keys_(platform::open_console_keys()),
+      terminal_(keys_ != nullptr || platform::input_is_terminal()) {}
+
+int StandardInputKeyboard::next_byte() {
+  if (put_back_ != EOF) {
+    const int byte = put_back_;
+    put_back_ = EOF;
+    return byte;
+  }
+  if (keys_ == nullptr) return std::getchar();
+  char byte = 0;
+  return keys_->read(&byte, 1) == 1 ? static_cast<unsigned char>(byte) : EOF;
+}
 
 bool StandardInputKeyboard::start_line() {
   char rest[4096];
   while (read_line(rest, sizeof rest) > 0) {
   }
-  const int first = std::getchar();
+  const int first = next_byte();
   if (first == EOF) return false;
-  std::ungetc(first, stdin);
+  put_back(first);
   in_line_ = true;
   return true;
 }
@@ -69,15 +82,15 @@ bool StandardInputKeyboard::start_line() {
 std::size_t StandardInputKeyboard::read_line(char* into, std::size_t size) {
   std::size_t count = 0;
   while (in_line_ && count < size) {
-    const int c = std::getchar();
+    const int c = next_byte();
     if (c == EOF || c == '\n') {
       in_line_ = false;
     } else if (c == '\r') {
-      const int next = std::getchar();
+      const int next = next_byte();
       if (next == '\n' || next == EOF) {
         in_line_ = false;
       } else {
-        std::ungetc(next, stdin);
+        put_back(next);
         into[count++] = '\r';
       }
     } else {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "platform/platform.hpp"
 
 namespace qlx {
 
@@ -23,7 +26,8 @@ class Keyboard {
   virtual bool shows_typing() const = 0;
 };
 
-// Standard input. A line ends at LF, or at the end of the input; a CR right before its end
+// Standard input, or the console's typed lines where the system gives them through its
+// console calls. A line ends at LF, or at the end of the input; a CR right before its end
 // is not part of it.
 class StandardInputKeyboard final : public Keyboard {
  public:
@@ -33,8 +37,13 @@ class StandardInputKeyboard final : public Keyboard {
   bool shows_typing() const override { return terminal_; }
 
  private:
+  int next_byte();  // EOF at the end of the input
+  void put_back(int byte) { put_back_ = byte; }
+
+  std::unique_ptr<platform::ConsoleKeys> keys_;
   bool terminal_;
   bool in_line_ = false;  // a line has begun and has not ended
+  int put_back_ = EOF;    // a byte read ahead, or none
 };
 
 enum class Question {

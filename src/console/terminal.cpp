@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -96,6 +97,9 @@ std::string colour_sequence(int foreground, int background) {
   return "\x1b[" + std::to_string(fore) + ";" + std::to_string(back) + "m";
 }
 
+StreamSink::StreamSink(std::unique_ptr<platform::ConsoleScreen> screen, TerminalOptions options)
+    : screen_(std::move(screen)), options_(options) {}
+
 StreamSink::StreamSink(std::FILE* stream, TerminalOptions options)
     : stream_(stream), options_(options) {
   if (!options_.in_locale_charset) return;
@@ -110,7 +114,7 @@ StreamSink::StreamSink(std::FILE* stream, TerminalOptions options)
 }
 
 StreamSink::~StreamSink() {
-  if (coloured_) pending_ += "\x1b[0m";
+  if (coloured_) show_colours(kDefaultColour, kDefaultColour);
   flush();
 }
 
@@ -118,8 +122,17 @@ void StreamSink::send_colours() {
   if (colours_sent_) return;
   colours_sent_ = true;
   if (!options_.colour) return;
-  pending_ += colour_sequence(foreground_, background_);
+  show_colours(foreground_, background_);
   coloured_ = foreground_ != kDefaultColour;
+}
+
+void StreamSink::show_colours(int foreground, int background) {
+  if (screen_ != nullptr && !screen_->takes_ansi()) {
+    write_pending();
+    screen_->set_colours(foreground, background);
+  } else {
+    pending_ += colour_sequence(foreground, background);
+  }
 }
 
 void StreamSink::put(std::string_view characters) {
@@ -155,27 +168,43 @@ void StreamSink::colours(int foreground, int background) {
 void StreamSink::clear_screen() {
   if (!options_.screen_control) return;
   send_colours();
-  pending_ += "\x1b[2J\x1b[H";
+  if (screen_ != nullptr && !screen_->takes_ansi()) {
+    write_pending();
+    screen_->clear();
+  } else {
+    pending_ += "\x1b[2J\x1b[H";
+  }
 }
 
 void StreamSink::bell() {
   if (options_.screen_control) pending_ += '\a';
 }
 
-void StreamSink::flush() {
-  if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), stream_);
+void StreamSink::write_pending() {
+  if (pending_.empty()) return;
+  if (screen_ != nullptr) {
+    screen_->write(pending_);
+  } else {
+    std::fwrite(pending_.data(), 1, pending_.size(), stream_);
+  }
   pending_.clear();
-  std::fflush(stream_);
+}
+
+void StreamSink::flush() {
+  write_pending();
+  if (stream_ != nullptr) std::fflush(stream_);
 }
 
 std::unique_ptr<ConsoleSink> make_standard_output_sink() {
-  const bool terminal = platform::output_is_terminal();
+  std::unique_ptr<platform::ConsoleScreen> screen = platform::open_console_screen();
+  const bool terminal = screen != nullptr || platform::output_is_terminal();
   const bool forced = flag_set("FORCE_COLOR") || flag_set("CLICOLOR_FORCE");
   TerminalOptions options;
   options.screen_control = terminal || forced;
   options.colour = forced || (terminal && !text_set("NO_COLOR"));
-  options.utf8 = platform::terminal_uses_utf8();
+  options.utf8 = screen != nullptr || platform::terminal_uses_utf8();
   options.in_locale_charset = terminal && !options.utf8;
+  if (screen != nullptr) return std::make_unique<StreamSink>(std::move(screen), options);
   return std::make_unique<StreamSink>(stdout, options);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "platform/platform.hpp"
 
 namespace qlx {
 
@@ -22,11 +23,14 @@ struct TerminalOptions {
 };
 
 // Writes the console output to a stream: for a terminal with ANSI sequences, for a pipe as
-// plain lines. Colours are sent only when a character needs them; at the end the terminal
-// gets its own colours back.
+// plain lines; or to a console that takes text through the system's console calls, with
+// colours as ANSI sequences where it takes them, else through the console's own calls.
+// Colours are sent only when a character needs them; at the end the terminal gets its own
+// colours back.
 class StreamSink final : public ConsoleSink {
  public:
   StreamSink(std::FILE* stream, TerminalOptions options);
+  StreamSink(std::unique_ptr<platform::ConsoleScreen> screen, TerminalOptions options);
   ~StreamSink() override;
   StreamSink(const StreamSink&) = delete;
   StreamSink& operator=(const StreamSink&) = delete;
@@ -40,8 +44,11 @@ class StreamSink final : public ConsoleSink {
 
  private:
   void send_colours();
+  void show_colours(int foreground, int background);
+  void write_pending();
 
-  std::FILE* stream_;
+  std::FILE* stream_ = nullptr;
+  std::unique_ptr<platform::ConsoleScreen> screen_;
   TerminalOptions options_;
   std::array<std::string, 128> upper_half_;  // codes 128 to 255 in the locale's set
   std::string pending_;
@@ -58,7 +65,8 @@ std::string_view cp437_as_utf8(unsigned char code);
 std::string colour_sequence(int foreground, int background);
 
 // The sink for standard output: a terminal gets colours (unless NO_COLOR is set), a pipe
-// gets plain lines (unless FORCE_COLOR or CLICOLOR_FORCE is set and not "0").
+// gets plain lines (unless FORCE_COLOR or CLICOLOR_FORCE is set and not "0"). A console
+// that takes text through the system's console calls gets it as UTF-8 there.
 std::unique_ptr<ConsoleSink> make_standard_output_sink();
 
 }  // namespace qlx

@@ -5,22 +5,62 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qlx::platform {
 
 // Makes the process ready for console output: a closed pipe must not end the program with
-// a signal, and a console must interpret ANSI sequences. A standard stream that was closed
-// when the program started is opened onto the null device, so that no file the program
-// opens takes its place.
+// a signal, and standard input gives its bytes as they are. A standard stream that was
+// closed when the program started is opened onto the null device, so that no file the
+// program opens takes its place.
 void prepare_process();
 
 bool output_is_terminal();
 bool input_is_terminal();
 
-// True when the terminal shows text as UTF-8 (the locale's character set on POSIX).
+// True when the terminal shows text as UTF-8: the locale's character set on POSIX; never on
+// Windows, whose console takes its text through ConsoleScreen and whose pipes and files
+// get code page 437 as DOS programs gave it.
 bool terminal_uses_utf8();
+
+// A console that shows text through console calls of the system's own rather than as bytes
+// (the Windows console). UTF-8 text shows as the characters it encodes, whatever the
+// console's code page. The console gets its mode and colours back when the object goes, and
+// when a break key (Ctrl+C) ends the program.
+class ConsoleScreen {
+ public:
+  virtual ~ConsoleScreen() = default;
+  // True when the console itself interprets ANSI colour and clearing sequences in the text.
+  virtual bool takes_ansi() const = 0;
+  // Shows UTF-8 text with its line breaks and bells (and ANSI sequences, where it takes them).
+  virtual void write(std::string_view utf8) = 0;
+  // For a console that does not take ANSI sequences: a colour pair of the 16-colour palette
+  // (foreground 0 to 15, background 0 to 7), or the console's own colours when either is
+  // negative.
+  virtual void set_colours(int foreground, int background) = 0;
+  // Likewise: clears the screen in the colours set and puts the cursor at the top left.
+  virtual void clear() = 0;
+};
+
+// Standard output as such a console; nothing when it is not one (always on POSIX, where a
+// terminal takes bytes).
+std::unique_ptr<ConsoleScreen> open_console_screen();
+
+// A console that gives typed lines through console calls of the system's own (the Windows
+// console).
+class ConsoleKeys {
+ public:
+  virtual ~ConsoleKeys() = default;
+  // Up to `size` bytes of what is typed, in code page 437 (characters it lacks
+  // transliterated where the system can, else "?"), each line ended by CR LF; 0 once the
+  // input has ended.
+  virtual std::size_t read(char* into, std::size_t size) = 0;
+};
+
+// Standard input as such a console; nothing when it is not one (always on POSIX).
+std::unique_ptr<ConsoleKeys> open_console_keys();
 
 // A code page 437 character in the character set the terminal shows (the locale's on
 // POSIX), transliterated where the system can; empty when the set lacks it.

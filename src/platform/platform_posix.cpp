@@ -72,6 +72,14 @@ std::string cp437_for_terminal(unsigned char code) {
   return std::string(out_bytes, static_cast<std::size_t>(out - out_bytes));
 }
 
+std::unique_ptr<ConsoleScreen> open_console_screen() {
+  return nullptr;
+}
+
+std::unique_ptr<ConsoleKeys> open_console_keys() {
+  return nullptr;
+}
+
 std::string drive_root() {
   const char* drive = std::getenv("QLX_DRIVE");
   if (drive != nullptr && *drive != '\0') return drive;

@@ -3,34 +3,55 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/scratch.hpp"
 
 namespace qlx {
 namespace {
 
-// What a sink sends to a stream for a few console steps.
+// A few console steps, through a sink that is gone at their end.
+void console_steps(std::unique_ptr<StreamSink> sink) {
+  Console console(*sink);
+  console.text("a");
+  console.set_colour(15, 4);
+  console.text("\xdb");
+  console.beep();
+  console.line_end();
+  console.set_colour(7, 1);
+  console.clear_screen();
+  console.text(std::string(80, 'x'));
+  console.text("y");
+}
+
+// What a sink sends to a stream for the console steps.
 std::string sent(TerminalOptions options) {
   const test::ScratchDirectory dir;
   const std::string name = dir / "out";
   std::FILE* stream = std::fopen(name.c_str(), "wb");
-  {
-    StreamSink sink(stream, options);
-    Console console(sink);
-    console.text("a");
-    console.set_colour(15, 4);
-    console.text("\xdb");
-    console.beep();
-    console.line_end();
-    console.set_colour(7, 1);
-    console.clear_screen();
-    console.text(std::string(80, 'x'));
-    console.text("y");
-  }
+  console_steps(std::make_unique<StreamSink>(stream, options));
   std::fclose(stream);
   return test::read_file(name);
 }
+
+// A console of the system's own calls, which notes its colour and clearing calls in the
+// text it shows.
+class NotingScreen final : public platform::ConsoleScreen {
+ public:
+  NotingScreen(bool ansi, std::string& shown) : ansi_(ansi), shown_(shown) {}
+  bool takes_ansi() const override { return ansi_; }
+  void write(std::string_view utf8) override { shown_ += utf8; }
+  void set_colours(int foreground, int background) override {
+    shown_ += "<" + std::to_string(foreground) + "," + std::to_string(background) + ">";
+  }
+  void clear() override { shown_ += "<clear>"; }
+
+ private:
+  bool ansi_;
+  std::string& shown_;
+};
 
 TEST(StreamSink, TerminalGetsColoursScreenControlAndUtf8) {
   EXPECT_EQ(sent({true, true, true}), "a\x1b[97;41m\xe2\x96\x88\a\n\x1b[37;44m\x1b[2J\x1b[H" +
@@ -43,6 +64,24 @@ TEST(StreamSink, TerminalWithoutColourKeepsScreenControl) {
 
 TEST(StreamSink, PipeGetsPlainLines) {
   EXPECT_EQ(sent({false, false, false}), "a\xdb\n" + std::string(80, 'x') + "\ny");
+}
+
+TEST(StreamSink, AConsoleOfTheSystemsCallsGetsUtf8AndColoursItsWay) {
+  struct Row {
+    bool ansi;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {true, "a\x1b[97;41m\xe2\x96\x88\a\n\x1b[37;44m\x1b[2J\x1b[H" + std::string(80, 'x') +
+                 "\ny\x1b[0m"},
+      {false, "a<15,4>\xe2\x96\x88\a\n<7,1><clear>" + std::string(80, 'x') + "\ny<-1,-1>"},
+  };
+  for (const Row& row : rows) {
+    std::string shown;
+    console_steps(std::make_unique<StreamSink>(std::make_unique<NotingScreen>(row.ansi, shown),
+                                               TerminalOptions{true, true, true}));
+    EXPECT_EQ(shown, row.shown) << row.ansi;
+  }
 }
 
 TEST(StreamSink, ControlCodesNeverReachTheTerminalRaw) {
