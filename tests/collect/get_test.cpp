@@ -297,6 +297,7 @@ TEST(Get, ASpeedDataFileThatCannotBeOpenedKeepsTheSpeedsForTheNextRun) {
 }
 
 TEST(Get, AFullDiskKeepsTheSpeedsForTheNextRun) {
+  QLX_POSIX_PROGRAM_ONLY("/dev/full is a POSIX device, which wine lets a program cut back");
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const ScratchDrive drive;
   drive.configure(one_log_board());

@@ -112,6 +112,8 @@ TEST(ClosedStreams, TheFilesStayTheProgramsOwn) {
 // character set, "?" for what it lacks, and no byte from 0x80 to 0x9F.
 TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
   QLX_NEEDS_TOOL("script");
+  QLX_POSIX_PROGRAM_ONLY(
+      "a Windows console takes characters, and wine's shows them to the terminal");
   const ScratchDrive drive;
   std::vector<std::string> lines = board_lines();
   lines[15] = "\x9B\x9D\x9C";

@@ -47,6 +47,7 @@ void read_only(const fs::path& path) {
 class RealFaults : public ::testing::Test {
  protected:
   void SetUp() override {
+    QLX_POSIX_PROGRAM_ONLY("it runs the program as an ordinary user with POSIX permissions");
     if (!test::can_run_unprivileged()) GTEST_SKIP() << "no way to run as an ordinary user";
     drive.configure(board_lines());
     drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 14400 bps\r\n");

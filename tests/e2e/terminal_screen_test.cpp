@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/board.hpp"
 #include "support/binary.hpp"
+#include "support/board.hpp"
 #include "support/drive.hpp"
 
 namespace qlx {
@@ -35,8 +36,11 @@ std::string output_of(const std::string& command) {
   return text;
 }
 
-// Turns tmux's capture (text with SGR sequences) into cells.
+// Turns tmux's capture (text with SGR sequences) into cells. Wine's console, where the
+// Windows program runs, shows the console's own colours, grey on black, in the terminal's
+// default colours: they count as grey on black.
 Screen parse_capture(const std::string& capture) {
+  const bool windows = test::testing_windows_program();
   Screen screen(1);
   int foreground = 39;
   int background = 49;
@@ -63,7 +67,8 @@ Screen parse_capture(const std::string& capture) {
         start = stop + 1;
       }
     } else {
-      screen.back().push_back({c, foreground, background});
+      screen.back().push_back({c, windows && foreground == 39 ? 37 : foreground,
+                               windows && background == 49 ? 40 : background});
     }
   }
   return screen;
@@ -75,12 +80,13 @@ std::string text_of(const std::vector<Cell>& line) {
   return text;
 }
 
-// A tmux server of its own with one 80 x 25 window running the program.
+// A tmux server of its own with one 80 x 25 window running the program in a locale.
 class Terminal {
  public:
-  Terminal(const test::ScratchDrive& drive, const std::string& arguments)
+  Terminal(const test::ScratchDrive& drive, const std::string& arguments,
+           const std::string& locale = "C")
       : socket_("qlx_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++)) {
-    const std::string program = "env QLX_DRIVE='" + drive.root() + "' LC_ALL=C '" +
+    const std::string program = "env QLX_DRIVE='" + drive.root() + "' LC_ALL=" + locale + " '" +
                                 test::binary_path() + "' " + arguments + "; sleep 60";
     tmux("-f /dev/null new-session -d -x 80 -y 25 -s main \"" + program + "\"");
   }
@@ -103,7 +109,7 @@ class Terminal {
 
  private:
   std::string tmux(const std::string& arguments) {
-    return output_of("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return output_of("tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
   }
 
   static inline int counter_ = 0;
@@ -167,6 +173,38 @@ TEST(Terminal, ResetWarningIsWhiteOnRedAndTheTypingWhiteOnBlack) {
   EXPECT_EQ(typed.foreground, 97);
   EXPECT_EQ(typed.background, 40);
   EXPECT_TRUE(drive.has("SPEEDATA.TXT"));
+}
+
+// The title box of BLT on a UTF-8 terminal: its block glyphs fill columns 2 to 79 of its
+// three lines.
+TEST(Terminal, TheTitleBoxShowsItsBlockGlyphsInPlace) {
+  QLX_NEEDS_TOOL("tmux");
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no locale C.UTF-8";
+  std::setlocale(LC_CTYPE, "C");
+  const test::ScratchDrive drive;
+  drive.configure(test::board_lines());
+  drive.put("SPEEDATA.TXT", "2400\r\n");
+  Terminal terminal(drive, "BLT", "C.UTF-8");
+  const Screen screen = terminal.screen_showing("Scanning for all [");
+  const std::size_t row = line_with(screen, " Making a new fresh bulletin.");
+  ASSERT_LT(row + 1, screen.size());
+  ASSERT_GE(row, 1u);
+  const std::string full = "\u2588";
+  std::string upper;
+  std::string lower;
+  for (int i = 0; i < 76; ++i) {
+    upper += "\u2580";
+    lower += "\u2584";
+  }
+  EXPECT_EQ(text_of(screen[row - 1]), " " + full + upper + full);
+  const std::string title = text_of(screen[row]);
+  EXPECT_TRUE(
+      title.starts_with(" " + full + " Making a new fresh bulletin." + std::string(20, ' ')))
+      << title;
+  EXPECT_TRUE(title.ends_with("   QLX_MORV 2.10 " + full)) << title;
+  // 79 columns: the two blocks of three bytes each, and 77 characters of one byte.
+  EXPECT_EQ(title.size(), 77u + 2u * full.size()) << title;
+  EXPECT_EQ(text_of(screen[row + 1]), " " + full + lower + full);
 }
 
 }  // namespace

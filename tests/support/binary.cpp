@@ -1,11 +1,14 @@
 #include "support/binary.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "support/scratch.hpp"
 
@@ -31,6 +34,11 @@ std::string binary_path() {
   return chosen != nullptr && *chosen != '\0' ? chosen : QLX_BINARY;
 }
 
+bool testing_windows_program() {
+  const char* windows = std::getenv("QLX_TEST_WINDOWS");
+  return windows != nullptr && std::string_view(windows) == "1";
+}
+
 bool can_run_unprivileged() {
   if (::geteuid() != 0) return true;
   // The ordinary user must also be able to reach the program where it was built.
@@ -50,6 +58,10 @@ bool have_tool(const std::string& tool) {
 }
 
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options) {
+  if (options.unprivileged && testing_windows_program()) {
+    ADD_FAILURE() << "wine runs the Windows program only as the owner of its prefix: a test "
+                     "of an ordinary user's permissions needs QLX_POSIX_PROGRAM_ONLY";
+  }
   const ScratchDirectory io;
   write_file(io.path() / "input", options.input);
   // The signal of a file grown beyond its limit is ignored, so that the write fails instead.
@@ -75,6 +87,13 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   const int status = std::system(command.c_str());
   BinaryResult result;
   result.output = read_file(io.path() / "output");
+  if (testing_windows_program()) {
+    std::string lines;
+    for (std::size_t i = 0; i < result.output.size(); ++i) {
+      if (result.output.compare(i, 2, "\r\n") != 0) lines += result.output[i];
+    }
+    result.output = std::move(lines);
+  }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

@@ -40,11 +40,29 @@ bool have_tool(const std::string& tool);
 // with the tests.
 std::string binary_path();
 
+// True when the program under test is the Windows program: tests/wine/run.sh points
+// QLX_TEST_BINARY at a script that runs qlx_morv.exe under wine and sets QLX_TEST_WINDOWS
+// to 1. The Windows program ends its console lines with CR LF, as Windows programs do;
+// run_binary gives them as LF, like those of the POSIX program. A test that cannot hold for
+// a Windows program says so with QLX_POSIX_PROGRAM_ONLY.
+bool testing_windows_program();
+
 // True when unprivileged runs can be made: the tests run as an ordinary user, or as root
 // with setpriv at hand.
 bool can_run_unprivileged();
 
 }  // namespace qlx::test
+
+// Skips the test, saying why, when the program under test is the Windows program and the
+// test needs what only a POSIX system gives it: permissions for an ordinary user (setpriv),
+// /dev/full, FIFOs, file size limits (prlimit), descriptors closed by the shell (">&-"),
+// pseudo-terminals of `script`.
+#define QLX_POSIX_PROGRAM_ONLY(reason)                                          \
+  do {                                                                          \
+    if (::qlx::test::testing_windows_program()) {                               \
+      GTEST_SKIP() << "this test is not for the Windows program: " << (reason); \
+    }                                                                           \
+  } while (false)
 
 // Skips the test, naming the tool, when a tool it needs is not installed.
 #define QLX_NEEDS_TOOL(tool)                                                 \
