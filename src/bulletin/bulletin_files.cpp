@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "console/title_box.hpp"
+#include "platform/platform.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -67,8 +68,9 @@ void BulletinCommand::write_bulletin_head() {
   run_.traps.install_skip();
   speed_data_.open(kSpeedDataFile);
   speed_data_unreadable_ = !speed_data_.is_open() && run_.files.exists(kSpeedDataFile);
-  plain_.open_write(config_.bulletin_file);
-  colour_.open_write(config_.colour_bulletin_file);
+  // Both as DOS found them; the console names them as configured.
+  plain_.open_write(platform::dos_file_name(config_.bulletin_file));
+  colour_.open_write(platform::dos_file_name(config_.colour_bulletin_file));
 
   pieces_.top_rule = repeated(kUpperHalf, 76);
   pieces_.bottom_rule = repeated(kLowerHalf, 76);

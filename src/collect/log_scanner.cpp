@@ -4,6 +4,7 @@
 
 #include "collect/collect.hpp"
 #include "collect/marks.hpp"
+#include "platform/platform.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -75,7 +76,7 @@ class LogonRecorder {
 void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
-  log.open(name);
+  log.open(platform::dos_file_name(name));
   show_log_header(run.console, name);
 
   // Items that lie in the read buffer are examined where they are; a longer one is taken

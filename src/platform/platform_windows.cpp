@@ -245,6 +245,10 @@ std::string drive_root() {
   return error ? std::string("\\") : root.string();
 }
 
+std::string dos_file_name(const std::string& name) {
+  return name;
+}
+
 bool make_directory(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
