@@ -37,6 +37,7 @@ mkdir -p "$here"
 log="$here/wine.log"
 : > "$log"
 
+mkdir -p "$WINEPREFIX"
 # A server left behind by an earlier run in this prefix goes first.
 wineserver -k 2> /dev/null || true
 wineserver -w
