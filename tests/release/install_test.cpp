@@ -42,8 +42,8 @@ TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
       {kDocuments + "README.md", kSource / "README.md"},
       {kDocuments + "docs/bulletin.png", kSource / "docs/bulletin.png"},
   };
-  for (const std::string& file : source_files("examples/board")) {
-    expected[kDocuments + file] = kSource / file;
+  for (const char* folder : {"examples/board", "examples/systemd"}) {
+    for (const std::string& file : source_files(folder)) expected[kDocuments + file] = kSource / file;
   }
 
   std::set<std::string> installed;
