@@ -18,6 +18,8 @@ constexpr const char* kCheckSpeedData =
     " Not all speeds could be added to SPEEDATA.TXT; please check that file.";
 constexpr const char* kKeptForNextRun =
     " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
+constexpr const char* kTemporaryFileGone =
+    " TMPSPEED.DAT is gone, and the speeds it held with it.";
 constexpr const char* kDeleteByHand =
     " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
 constexpr const char* kDeleteRecordByHand =
@@ -133,7 +135,7 @@ void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
     line(outcome.all_recorded ? kAllAdded : kOthersAdded);
   } else {
     line(outcome.restored ? kLeftAsItWas : kCheckSpeedData);
-    line(kKeptForNextRun);
+    line(run.files.exists(kTemporarySpeedFile) ? kKeptForNextRun : kTemporaryFileGone);
   }
 }
 

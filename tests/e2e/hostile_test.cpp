@@ -4,10 +4,17 @@
 // success, and nothing reaches the terminal that it could take for a command.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/binary.hpp"
@@ -127,6 +134,107 @@ TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
   for (const char c : screen) {
     const auto byte = static_cast<unsigned char>(c);
     ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << "byte " << static_cast<int>(byte);
+  }
+}
+
+// A run of the program in the background, started by the shell; `done()` once it has ended.
+class BackgroundRun {
+ public:
+  BackgroundRun(const ScratchDrive& drive, const std::string& command, const std::string& input)
+      : output_(io_ / "output"), done_(io_ / "done") {
+    test::write_file(io_.path() / "input", input);
+    const std::string line = "cd '" + drive.root() + "' && (env LC_ALL=C QLX_DRIVE='" +
+                             drive.root() + "' '" + test::binary_path() + "' " + command + " < '" +
+                             (io_ / "input") + "' > '" + output_ + "' 2>&1; touch '" + done_ +
+                             "') &";
+    std::system(line.c_str());
+  }
+  bool done() const { return fs::exists(done_); }
+  std::string output() const { return test::read_file(output_); }
+
+ private:
+  test::ScratchDirectory io_;
+  std::string output_;
+  std::string done_;
+};
+
+// Calls `action` at the end of its scope.
+class Cleanup {
+ public:
+  explicit Cleanup(std::function<void()> action) : action_(std::move(action)) {}
+  ~Cleanup() { action_(); }
+  Cleanup(const Cleanup&) = delete;
+  Cleanup& operator=(const Cleanup&) = delete;
+
+ private:
+  std::function<void()> action_;
+};
+
+// Waits up to ten seconds for `condition`; false when it did not come.
+template <typename Condition>
+bool comes(Condition condition) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Two runs at once on one board: a nightly job and the sysop by hand. A GET paused on a log
+// that is a FIFO holds the board; a second GET, a BLT or a RST started meanwhile waits for
+// it, says so, and then runs on what the first has finished.
+TEST(TwoRuns, ASecondRunWaitsForAGetToFinish) {
+  QLX_NEEDS_TOOL("flock");
+  struct Row {
+    const char* command;
+    std::string input;
+  };
+  const Row rows[] = {{"GET", ""}, {"BLT", ""}, {"RST", "YES\n"}};
+  for (const Row& row : rows) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[6] = "PAUSE.LOG";
+    drive.configure(lines);
+    drive.put("CALLS2.LOG", "13:00:00 Login: Bo at 14400 bps\r\n");
+    drive.put("SPEEDATA.TXT", "9600\r\n");
+    const std::string fifo = (drive.work() / "PAUSE.LOG").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto release = [&fifo] { test::write_file(fifo, "12:34:56 Login: Ann at 2400 bps\r\n"); };
+    // Whatever happens, no run is left waiting on the FIFO.
+    const Cleanup unblock([&fifo] {
+      for (int i = 0; i < 4; ++i) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    });
+
+    const BackgroundRun first(drive, "GET", "");
+    const std::string held = "flock -n '" + drive.work().string() + "' true > /dev/null 2>&1";
+    ASSERT_TRUE(comes([&] { return std::system(held.c_str()) != 0; })) << row.command;
+    const BackgroundRun second(drive, row.command, row.input);
+    EXPECT_TRUE(comes([&] {
+      return second.output().find(" Waiting for another QLX_MORV run in \\QLX_PROG to finish") !=
+             std::string::npos;
+    })) << row.command
+        << ": " << second.output();
+    EXPECT_FALSE(second.done()) << row.command;
+    release();
+    ASSERT_TRUE(comes([&] { return first.done(); })) << row.command;
+    if (std::string(row.command) == "GET") release();  // the second GET reads the log too
+    ASSERT_TRUE(comes([&] { return second.done(); })) << row.command;
+
+    EXPECT_NE(first.output().find(" All speeds successfully added"), std::string::npos)
+        << row.command;
+    const std::string once = "9600\r\n2400\r\n14400\r\n";
+    if (std::string(row.command) == "GET") {
+      EXPECT_NE(second.output().find(" All speeds successfully added"), std::string::npos);
+      EXPECT_EQ(drive.get("SPEEDATA.TXT"), once + "2400\r\n14400\r\n");
+    } else if (std::string(row.command) == "BLT") {
+      EXPECT_NE(drive.get("BULL3").find("There is 3 logons"), std::string::npos);
+      EXPECT_NE(second.output().find(" Your new bulletin is now ready for use"), std::string::npos);
+    } else {
+      EXPECT_FALSE(drive.has("SPEEDATA.TXT"));
+    }
   }
 }
 
