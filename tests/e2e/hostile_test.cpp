@@ -137,6 +137,51 @@ TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
   }
 }
 
+// A bulletin_file that names one of the program's own files, however it is spelt, would
+// replace it with the bulletin: BLT refuses, names the item, and writes neither bulletin.
+TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
+  struct Row {
+    const char* name;
+    std::string bulletin_file;
+    std::string link;   // a link of this name to SPEEDATA.TXT, or none
+    std::string named;  // the bulletin named in the message
+    std::string kept;   // the file named in the message
+  };
+  const Row rows[] = {
+      {"the_speed_data", "SPEEDATA.TXT", "", "SPEEDATA.TXT", "SPEEDATA.TXT"},
+      {"the_speed_data_by_a_path", "../QLX_PROG/./SPEEDATA.TXT", "", "../QLX_PROG/./SPEEDATA.TXT",
+       "SPEEDATA.TXT"},
+      {"the_configuration", "INI_MORV.TXT", "", "INI_MORV.TXT", "INI_MORV.TXT"},
+      {"the_temporary_speeds", "TMPSPEED.DAT", "", "TMPSPEED.DAT", "TMPSPEED.DAT"},
+      {"a_link_to_the_speed_data", "BULL3", "BULL3", "BULL3", "SPEEDATA.TXT"},
+      {"a_colour_bulletin_linked_to_the_speed_data", "BULL3", "BULL3.GR", "BULL3.GR",
+       "SPEEDATA.TXT"},
+  };
+  const std::string speeds = "2400\r\n14400\r\n";
+  for (const Row& row : rows) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[3] = row.bulletin_file;
+    drive.configure(lines);
+    const std::string configuration = drive.get("INI_MORV.TXT");
+    drive.put("SPEEDATA.TXT", speeds);
+    drive.put("TMPSPEED.DAT", "9600\r\n");
+    if (!row.link.empty()) fs::create_symlink("SPEEDATA.TXT", drive.work() / row.link);
+    std::string said = drive.run({"BLT"}).output;
+    std::erase(said, '\n');  // where the console broke the long lines
+    EXPECT_NE(said.find("(item 4) gives the bulletin " + row.named +
+                        ", which is the file " + row.kept),
+              std::string::npos)
+        << row.name << "\n"
+        << said;
+    EXPECT_NE(said.find(" Your new bulletin is not ready for use."), std::string::npos) << row.name;
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds) << row.name;
+    EXPECT_EQ(drive.get("TMPSPEED.DAT"), "9600\r\n") << row.name;
+    EXPECT_EQ(drive.get("INI_MORV.TXT"), configuration) << row.name;
+    EXPECT_FALSE(drive.has(row.bulletin_file + ".GR") && row.link != "BULL3.GR") << row.name;
+  }
+}
+
 // A run of the program in the background, started by the shell; `done()` once it has ended.
 class BackgroundRun {
  public:
