@@ -169,9 +169,9 @@ TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
     if (!row.link.empty()) fs::create_symlink("SPEEDATA.TXT", drive.work() / row.link);
     std::string said = drive.run({"BLT"}).output;
     std::erase(said, '\n');  // where the console broke the long lines
-    EXPECT_NE(said.find("(item 4) gives the bulletin " + row.named +
-                        ", which is the file " + row.kept),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("(item 4) gives the bulletin " + row.named + ", which is the file " + row.kept),
+        std::string::npos)
         << row.name << "\n"
         << said;
     EXPECT_NE(said.find(" Your new bulletin is not ready for use."), std::string::npos) << row.name;
@@ -180,6 +180,27 @@ TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
     EXPECT_EQ(drive.get("INI_MORV.TXT"), configuration) << row.name;
     EXPECT_FALSE(drive.has(row.bulletin_file + ".GR") && row.link != "BULL3.GR") << row.name;
   }
+}
+
+// Code 26 ends the text of a file, but a typed line has no end-of-file mark: in an answer
+// it is an ordinary character, and "YES" with it joined is no "YES".
+TEST(OddAnswers, CodeTwentySixIsACharacterOfTheAnswer) {
+  for (const std::string typed : {"YES\x1a\n", "YES\x1aNO\n", "YES\x1a,NO\n"}) {
+    const ScratchDrive drive;
+    drive.configure(board_lines());
+    drive.put("SPEEDATA.TXT", "2400\r\n");
+    const test::BinaryResult result = drive.run({"RST"}, typed);
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n") << typed;
+    EXPECT_NE(result.output.find(" Procedure aborted"), std::string::npos) << typed;
+  }
+  const test::ScratchDirectory dir;
+  test::write_file(dir.path() / "INI_MORV.TXT", test::crlf_lines(board_lines()));
+  test::write_file(dir.path() / "SPEEDATA.CHK", "57600\r\n");
+  test::BinaryOptions options;
+  options.directory = dir.path().string();
+  options.input = "y\x1a\n";
+  test::run_binary({"CHK"}, options);
+  EXPECT_TRUE(test::read_file(dir.path() / "SPEEDATA.ERR").starts_with("57600\r\n"));
 }
 
 // A run of the program in the background, started by the shell; `done()` once it has ended.
