@@ -40,6 +40,7 @@ void reset_speed_data(RunContext& run) {
   const RemoveResult removed = run.files.remove(kSpeedDataFile);
   if (removed == RemoveResult::failed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
+    run.told_of_a_failure = true;
     return;
   }
   say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");

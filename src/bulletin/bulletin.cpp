@@ -27,6 +27,7 @@ bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
       console.line_end();
       console.text(" Your new bulletin is not ready for use. ");
       console.line_end();
+      run.told_of_a_failure = true;
       return false;
     }
   }
