@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected;
   for (const std::string& line : lines) {
     if (const auto item = qlx::single_item(line)) {
-      expected = *item;
+      expected = item->substr(0, qlx::kLongestAnswer + 1);
       break;
     }
   }

@@ -1,5 +1,6 @@
 #include "console/terminal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +96,19 @@ std::string colour_sequence(int foreground, int background) {
   return "\x1b[" + std::to_string(fore) + ";" + std::to_string(back) + "m";
 }
 
+StreamSink::StreamSink(std::FILE* stream, TerminalOptions options)
+    : stream_(stream), options_(options) {
+  if (!options_.in_locale_charset) return;
+  for (std::size_t code = 128; code < 256; ++code) {
+    std::string shown = platform::cp437_for_terminal(static_cast<unsigned char>(code));
+    const bool control = std::any_of(shown.begin(), shown.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte < 32 || (byte >= 0x7F && byte <= 0x9F);
+    });
+    upper_half_[code - 128] = shown.empty() || control ? "?" : shown;
+  }
+}
+
 StreamSink::~StreamSink() {
   if (coloured_) pending_ += "\x1b[0m";
   flush();
@@ -114,6 +128,8 @@ void StreamSink::put(std::string_view characters) {
     const auto code = static_cast<unsigned char>(c);
     if (options_.utf8) {
       pending_ += cp437_as_utf8(code);
+    } else if (code >= 128 && options_.in_locale_charset) {
+      pending_ += upper_half_[code - 128];
     } else if (code < 32 || code == 127) {
       pending_ += '?';
     } else {
@@ -159,6 +175,7 @@ std::unique_ptr<ConsoleSink> make_standard_output_sink() {
   options.screen_control = terminal || forced;
   options.colour = forced || (terminal && !text_set("NO_COLOR"));
   options.utf8 = platform::terminal_uses_utf8();
+  options.in_locale_charset = terminal && !options.utf8;
   return std::make_unique<StreamSink>(stdout, options);
 }
 

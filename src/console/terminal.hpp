@@ -1,6 +1,7 @@
 // Console sinks for a real terminal and for a pipe or file.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@ struct TerminalOptions {
   bool screen_control = false;  // clear screen and bell
   bool colour = false;          // ANSI colour sequences
   bool utf8 = false;            // code page 437 shown as UTF-8
+  // Code page 437 shown in the locale's character set, for a terminal that is not UTF-8;
+  // "?" for what the set lacks. No byte 0x80 to 0x9F reaches the terminal as itself: some
+  // terminals take them for control codes.
+  bool in_locale_charset = false;
 };
 
 // Writes the console output to a stream: for a terminal with ANSI sequences, for a pipe as
@@ -21,7 +26,7 @@ struct TerminalOptions {
 // gets its own colours back.
 class StreamSink final : public ConsoleSink {
  public:
-  StreamSink(std::FILE* stream, TerminalOptions options) : stream_(stream), options_(options) {}
+  StreamSink(std::FILE* stream, TerminalOptions options);
   ~StreamSink() override;
   StreamSink(const StreamSink&) = delete;
   StreamSink& operator=(const StreamSink&) = delete;
@@ -38,6 +43,7 @@ class StreamSink final : public ConsoleSink {
 
   std::FILE* stream_;
   TerminalOptions options_;
+  std::array<std::string, 128> upper_half_;  // codes 128 to 255 in the locale's set
   std::string pending_;
   int foreground_ = kDefaultColour;
   int background_ = kDefaultColour;

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,12 +36,41 @@ bool input_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
 }
 
-bool terminal_uses_utf8() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+namespace {
+
+// The character set of the user's locale, as iconv names it; empty when the locale cannot
+// be set.
+std::string locale_charset() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
   std::string codeset = ::nl_langinfo(CODESET);
   std::setlocale(LC_CTYPE, "C");
+  return codeset;
+}
+
+}  // namespace
+
+bool terminal_uses_utf8() {
+  std::string codeset = locale_charset();
   for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return codeset == "utf-8" || codeset == "utf8";
+}
+
+std::string cp437_for_terminal(unsigned char code) {
+  static const std::string charset = locale_charset();
+  if (charset.empty()) return {};
+  const iconv_t convert = ::iconv_open((charset + "//TRANSLIT").c_str(), "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return {};
+  char in_byte = static_cast<char>(code);
+  char* in = &in_byte;
+  std::size_t in_left = 1;
+  char out_bytes[16];
+  char* out = out_bytes;
+  std::size_t out_left = sizeof out_bytes;
+  const std::size_t done = ::iconv(convert, &in, &in_left, &out, &out_left);
+  ::iconv_close(convert);
+  // A transliteration that the set lacks too comes back as "?".
+  if (done == static_cast<std::size_t>(-1)) return {};
+  return std::string(out_bytes, static_cast<std::size_t>(out - out_bytes));
 }
 
 std::string drive_root() {
@@ -100,6 +130,25 @@ std::string utf8_to_cp437(std::string_view text) {
   }
   ::iconv_close(convert);
   return result;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
+  if (handle_ < 0) {
+    const int opened = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) return Outcome::unavailable;
+    handle_ = opened;
+  }
+  const int operation = (mode == Mode::shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
+  int result = 0;
+  do {
+    result = ::flock(static_cast<int>(handle_), operation);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return Outcome::taken;
+  return errno == EWOULDBLOCK ? Outcome::busy : Outcome::unavailable;
 }
 
 std::tm local_calendar(std::time_t seconds) {

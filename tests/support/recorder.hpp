@@ -1,6 +1,7 @@
 // Test doubles for the console, keyboard and clock.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -57,16 +58,25 @@ class ScriptedKeyboard final : public Keyboard {
  public:
   ScriptedKeyboard() = default;
   explicit ScriptedKeyboard(std::vector<std::string> typed) : typed_(typed.begin(), typed.end()) {}
-  bool read_line(std::string& line) override {
+  bool start_line() override {
     if (typed_.empty()) return false;
-    line = typed_.front();
+    line_ = typed_.front();
     typed_.pop_front();
+    at_ = 0;
     return true;
+  }
+  std::size_t read_line(char* into, std::size_t size) override {
+    const std::size_t count = std::min(size, line_.size() - at_);
+    line_.copy(into, count, at_);
+    at_ += count;
+    return count;
   }
   bool shows_typing() const override { return false; }
 
  private:
   std::deque<std::string> typed_;
+  std::string line_;
+  std::size_t at_ = 0;
 };
 
 class FixedClock final : public Clock {
