@@ -72,6 +72,9 @@ TEST(ManPage, NamesTheVersionThatTheProgramShows) {
   const std::string version = std::string(kVersionString).substr(std::string("QLX_MORV ").size());
   EXPECT_NE(page.find("\n.TH QLX_MORV 1 "), std::string::npos);
   EXPECT_NE(page.find("\"qlx_morv " + version + "\""), std::string::npos) << "in .TH";
+  // The line that --version prints, as the program prints it.
+  const test::BinaryResult printed = test::run_binary({"--version"}, {});
+  ASSERT_EQ(printed.output, std::string(kVersionString) + "\n");
   EXPECT_NE(section(page, "COMMANDS").find(kVersionString), std::string::npos)
       << "the line of --version";
 }
