@@ -2,11 +2,17 @@
 # Runs the nightly job of the example board: GET collects the logon speeds from its logs,
 # BLT writes the bulletins, and the colour bulletin is shown as a caller would see it.
 # Everything happens in a scratch drive root inside the build folder.
+#
+#   examples/run-example.sh [BUILD [PROGRAM [BOARD]]]
+#
+# PROGRAM is BUILD/src/qlx_morv and BOARD the board beside this script unless given, so
+# that an installed program can run on the board installed with it.
 set -euo pipefail
 
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-program="$build/src/qlx_morv"
+program=${2:-$build/src/qlx_morv}
+board=${3:-$here/board}
 drive="$build/example-drive"
 
 if [ ! -x "$program" ]; then
@@ -16,8 +22,8 @@ fi
 
 rm -rf "$drive"
 mkdir -p "$drive/QLX_PROG" "$drive/BOARD"
-cp "$here/board/INI_MORV.TXT" "$drive/QLX_PROG/"
-cp "$here/board/"*.LOG "$drive/BOARD/"
+cp "$board/INI_MORV.TXT" "$drive/QLX_PROG/"
+cp "$board/"*.LOG "$drive/BOARD/"
 export QLX_DRIVE="$drive"
 
 echo "== qlx_morv GET"

@@ -4,7 +4,8 @@
 #
 #   scripts/tools.sh test   the compiler, CMake, GoogleTest and the tools some tests use
 #   scripts/tools.sh ci     all of that, and what CI adds: clang with its sanitizer runtime,
-#                           the MinGW-w64 cross compiler and wine
+#                           the MinGW-w64 cross compiler and wine, dpkg-shlibdeps for the
+#                           Debian package and systemd-analyze for the nightly job's units
 #
 # On Debian and Ubuntu it uses apt-get (through sudo when not root), on macOS brew. Where it
 # cannot install, it names what is missing and goes on; the tests that need a missing tool
@@ -16,7 +17,8 @@ group=${1:-test}
 debian_test=(cmake:cmake make:make g++:g++ libgtest-dev:/usr/include/gtest/gtest.h
              faketime:faketime tmux:tmux ansilove:ansilove groff-base:groff)
 debian_ci=(clang:clang++ libclang-rt-dev:/usr/lib/llvm-14/lib/clang
-           g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:wine64)
+           g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:wine64
+           dpkg-dev:dpkg-shlibdeps systemd:systemd-analyze)
 # Homebrew formulas, likewise.
 brew_test=(cmake:cmake googletest:/opt/homebrew/include/gtest/gtest.h libfaketime:faketime
            tmux:tmux ansilove:ansilove groff:groff)

@@ -1,8 +1,23 @@
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 
 #include "app/startup.hpp"
 #include "console/terminal.hpp"
 #include "platform/platform.hpp"
+
+namespace {
+
+// Every run ends with exit status 0, as the boards' jobs of old expect. A job of today
+// sets QLX_EXIT_STATUS (to anything but "0") to learn how the run went.
+enum ExitStatus { kFinished = 0, kStopped = 1, kFinishedWithAFailure = 2 };
+
+bool exit_status_wanted() {
+  const char* value = std::getenv("QLX_EXIT_STATUS");
+  return value != nullptr && std::string_view(value) != "0";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qlx::platform::prepare_process();
@@ -11,16 +26,20 @@ int main(int argc, char** argv) {
   qlx::StandardInputKeyboard keyboard;
   qlx::SystemClock clock;
   qlx::RunContext run(console, keyboard, clock, qlx::os_file_system());
+  ExitStatus status = kFinished;
   try {
     qlx::run_program(run, qlx::joined_arguments(argc, argv), qlx::platform::drive_root());
   } catch (const qlx::ProgramEnd&) {
     // A stop trap has shown its lines.
+    status = kStopped;
   } catch (const std::exception& error) {
     console.text(run.version_string);
     console.line_end();
     console.text(std::string(" Error: ") + error.what());
     console.line_end();
+    status = kStopped;
   }
+  if (status == kFinished && run.told_of_a_failure) status = kFinishedWithAFailure;
   console.flush();
-  return 0;
+  return exit_status_wanted() ? status : kFinished;
 }

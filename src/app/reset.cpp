@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 #include "config/board_files.hpp"
 #include "console/keyboard.hpp"
+#include "files/run_lock.hpp"
 
 namespace qlx {
 namespace {
@@ -33,10 +34,13 @@ void reset_speed_data(RunContext& run) {
     say(console, " Procedure aborted, or you typed ~yes~, and that's not CAPITAL letters!");
     return;
   }
+  // Not while a GET adds to the file.
+  const RunLock lock(console, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
   // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
   const RemoveResult removed = run.files.remove(kSpeedDataFile);
   if (removed == RemoveResult::failed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
+    run.told_of_a_failure = true;
     return;
   }
   say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");

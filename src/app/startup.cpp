@@ -27,12 +27,29 @@ std::string work_directory(const std::string& drive_root) {
 void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root) {
   run.date_string = day_month_year(run.clock.now());
   run.version_string = kVersionString;
+  // A newcomer may ask the program what it is before there is any configuration.
+  if (command_line == "--help" || command_line == "-h") {
+    show_syntax_screen(run);
+    return;
+  }
+  if (command_line == "--version" || command_line == "-V") {
+    run.console.text(run.version_string);
+    run.console.line_end();
+    return;
+  }
   const std::string word = command_word(command_line);
   if (word == "CHK") {
     check_speed_data(run);
     return;
   }
 
+  // Only QLX_DRIVE can name a drive root that is not there.
+  std::error_code error;
+  if (!std::filesystem::is_directory(drive_root, error)) {
+    run.console.text(" QLX_DRIVE names " + drive_root + ", which is not a directory.");
+    run.console.line_end();
+    throw ProgramEnd{};
+  }
   const std::string work = work_directory(drive_root);
   run.traps.install_skip();
   if (!run.files.make_directory(work)) run.traps.fail("create " + work);

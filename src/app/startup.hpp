@@ -16,7 +16,9 @@ std::string joined_arguments(int argc, const char* const* argv);
 std::string work_directory(const std::string& drive_root);
 
 // Runs the command named by the command line. Returns, or throws ProgramEnd, when the
-// program is to end.
+// program is to end: ProgramEnd when it stopped (a stop trap, a drive root that is not
+// there). "--help" and "-h" show the syntax screen and "--version" and "-V" the version
+// line, before any configuration is read.
 void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root);
 
 // The commands that start-up holds itself.

@@ -87,6 +87,7 @@ void BulletinCommand::show_outcome() {
     console.set_colour(7, 0);
     return;
   }
+  run_.told_of_a_failure = true;
   if (speed_data_unreadable_) {
     console.text(std::string(" I could not read all of the ") + kSpeedDataFile + " file. ");
     console.line_end();

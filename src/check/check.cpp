@@ -10,6 +10,7 @@
 #include "console/clock.hpp"
 #include "console/keyboard.hpp"
 #include "console/title_box.hpp"
+#include "files/run_lock.hpp"
 #include "text/text.hpp"
 
 namespace qlx {
@@ -140,6 +141,7 @@ bool number_items(RunContext& run, InFile& copy) {
 }
 
 void check_speed_data(RunContext& run) {
+  const RunLock lock(run.console, ".", "this directory", RunLock::Mode::exclusive);
   // The copy must be here; it stays open for the numbering.
   install_check_copy_trap(run);
   InFile copy(run.files, run.traps);

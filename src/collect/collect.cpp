@@ -1,6 +1,7 @@
 #include "collect/collect.hpp"
 
 #include "collect/speed_move.hpp"
+#include "files/run_lock.hpp"
 
 namespace qlx {
 namespace {
@@ -17,6 +18,7 @@ void show_report_lines(Console& console) {
 }  // namespace
 
 void collect_speeds(RunContext& run, const Configuration& config) {
+  const RunLock lock(run.console, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
   show_report_lines(run.console);
   repair_unfinished_run(run);
   OutFile speeds(run.files, run.traps);

@@ -18,6 +18,7 @@ constexpr const char* kCheckSpeedData =
     " Not all speeds could be added to SPEEDATA.TXT; please check that file.";
 constexpr const char* kKeptForNextRun =
     " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
+constexpr const char* kTemporaryFileGone = " TMPSPEED.DAT is gone, and the speeds it held with it.";
 constexpr const char* kDeleteByHand =
     " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
 constexpr const char* kDeleteRecordByHand =
@@ -128,12 +129,13 @@ void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
   console.line_end();
   console.line_end();
   line(run.version_string.c_str());
+  if (!outcome.all_recorded || !outcome.all_moved) run.told_of_a_failure = true;
   if (!outcome.all_recorded) line(kNotRecorded);
   if (outcome.all_moved) {
     line(outcome.all_recorded ? kAllAdded : kOthersAdded);
   } else {
     line(outcome.restored ? kLeftAsItWas : kCheckSpeedData);
-    line(kKeptForNextRun);
+    line(run.files.exists(kTemporarySpeedFile) ? kKeptForNextRun : kTemporaryFileGone);
   }
 }
 
@@ -144,6 +146,7 @@ bool delete_temporary_file(RunContext& run) {
   if (!discarded) {
     run.console.text(kDeleteByHand);
     run.console.line_end();
+    run.told_of_a_failure = true;
   }
   if (removed != RemoveResult::removed) run.traps.fail("delete TMPSPEED.DAT");
   return discarded;
@@ -170,6 +173,7 @@ void filter_speeds(RunContext& run, OutFile& speeds) {
   if (outcome.all_moved && delete_temporary_file(run) && !end_move(run.files)) {
     console.text(kDeleteRecordByHand);
     console.line_end();
+    run.told_of_a_failure = true;
   }
 }
 

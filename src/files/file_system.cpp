@@ -207,6 +207,11 @@ class OsFileSystem final : public FileSystem {
     return !error;
   }
 
+  bool same_file(const std::string& first, const std::string& second) override {
+    std::error_code error;
+    return fs::equivalent(first, second, error) && !error;
+  }
+
   bool exists(const std::string& name) override {
     std::error_code error;
     return fs::exists(name, error);

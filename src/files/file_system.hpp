@@ -47,6 +47,8 @@ class FileSystem {
   // Gives `from` the name `to`, replacing a file of that name in one step.
   virtual bool rename(const std::string& from, const std::string& to) = 0;
   virtual bool exists(const std::string& name) = 0;
+  // True when both names are one and the same existing file, however they are spelt.
+  virtual bool same_file(const std::string& first, const std::string& second) = 0;
   // The size of a regular file in bytes; nothing when it is missing or cannot be examined.
   virtual std::optional<std::uintmax_t> size(const std::string& name) = 0;
   // Cuts a regular file to `size` bytes (or lengthens it with NULs).

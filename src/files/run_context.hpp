@@ -27,6 +27,9 @@ struct RunContext {
   std::string current_text;
   std::string version_string;  // the program's name and version, formed at start-up
   std::string date_string;     // dd.mm.yyyy, formed at start-up
+  // The run has told the operator that something failed (a bulletin not ready, speeds left
+  // in TMPSPEED.DAT, a file not deleted), though it went on to its end.
+  bool told_of_a_failure = false;
   Traps traps{console, current_text, version_string};
 };
 

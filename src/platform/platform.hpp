@@ -99,4 +99,29 @@ std::string utf8_to_cp437(std::string_view text);
 // The local calendar date and time of a moment.
 std::tm local_calendar(std::time_t seconds);
 
+// A lock that runs of the program take on a directory they work in, so that they exclude
+// each other. The system releases it when the process ends, so a killed run leaves no lock
+// behind. On POSIX systems it is a lock on the directory itself; on Windows a lock on the
+// hidden file QLX_MORV.LCK in it.
+class DirectoryLock {
+ public:
+  enum class Mode { shared, exclusive };
+  enum class Outcome {
+    taken,        // the lock is held now
+    busy,         // another process holds it
+    unavailable,  // the system cannot lock the directory
+  };
+
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  // Takes the lock on `directory`, waiting for it when `wait` is true.
+  Outcome lock(const std::string& directory, Mode mode, bool wait);
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
 }  // namespace qlx::platform

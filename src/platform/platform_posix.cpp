@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,25 @@ std::string utf8_to_cp437(std::string_view text) {
   }
   ::iconv_close(convert);
   return result;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
+  if (handle_ < 0) {
+    const int opened = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) return Outcome::unavailable;
+    handle_ = opened;
+  }
+  const int operation = (mode == Mode::shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
+  int result = 0;
+  do {
+    result = ::flock(static_cast<int>(handle_), operation);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return Outcome::taken;
+  return errno == EWOULDBLOCK ? Outcome::busy : Outcome::unavailable;
 }
 
 std::tm local_calendar(std::time_t seconds) {

@@ -272,6 +272,28 @@ std::string utf8_to_cp437(std::string_view text) {
   return wide_to_cp437(wide.data(), static_cast<int>(wide.size()));
 }
 
+DirectoryLock::~DirectoryLock() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
+  if (handle_ == -1) {
+    const std::string name = directory + "\\QLX_MORV.LCK";
+    const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Outcome::unavailable;
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+  }
+  DWORD flags = mode == Mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (!wait) flags |= LOCKFILE_FAIL_IMMEDIATELY;
+  OVERLAPPED start{};
+  if (::LockFileEx(reinterpret_cast<HANDLE>(handle_), flags, 0, 1, 0, &start)) {
+    return Outcome::taken;
+  }
+  return ::GetLastError() == ERROR_LOCK_VIOLATION ? Outcome::busy : Outcome::unavailable;
+}
+
 std::tm local_calendar(std::time_t seconds) {
   std::tm parts{};
   ::localtime_s(&parts, &seconds);

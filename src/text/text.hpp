@@ -1,4 +1,5 @@
-// Texts are byte strings; codes above 127 are code page 437 characters.
+// text/ turns bytes into items and numbers; here the small helpers on texts. Texts are byte
+// strings; codes above 127 are code page 437 characters.
 #pragma once
 
 #include <string>

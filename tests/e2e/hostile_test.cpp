@@ -4,10 +4,17 @@
 // success, and nothing reaches the terminal that it could take for a command.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/binary.hpp"
@@ -129,6 +136,173 @@ TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
   for (const char c : screen) {
     const auto byte = static_cast<unsigned char>(c);
     ASSERT_FALSE(byte >= 0x80 && byte <= 0x9F) << "byte " << static_cast<int>(byte);
+  }
+}
+
+// A bulletin_file that names one of the program's own files, however it is spelt, would
+// replace it with the bulletin: BLT refuses, names the item, and writes neither bulletin.
+TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
+  struct Row {
+    const char* name;
+    std::string bulletin_file;
+    std::string link;   // a link of this name to SPEEDATA.TXT, or none
+    std::string named;  // the bulletin named in the message
+    std::string kept;   // the file named in the message
+  };
+  const Row rows[] = {
+      {"the_speed_data", "SPEEDATA.TXT", "", "SPEEDATA.TXT", "SPEEDATA.TXT"},
+      {"the_speed_data_by_a_path", "../QLX_PROG/./SPEEDATA.TXT", "", "../QLX_PROG/./SPEEDATA.TXT",
+       "SPEEDATA.TXT"},
+      {"the_configuration", "INI_MORV.TXT", "", "INI_MORV.TXT", "INI_MORV.TXT"},
+      {"the_temporary_speeds", "TMPSPEED.DAT", "", "TMPSPEED.DAT", "TMPSPEED.DAT"},
+      {"a_link_to_the_speed_data", "BULL3", "BULL3", "BULL3", "SPEEDATA.TXT"},
+      {"a_colour_bulletin_linked_to_the_speed_data", "BULL3", "BULL3.GR", "BULL3.GR",
+       "SPEEDATA.TXT"},
+  };
+  const std::string speeds = "2400\r\n14400\r\n";
+  for (const Row& row : rows) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[3] = row.bulletin_file;
+    drive.configure(lines);
+    const std::string configuration = drive.get("INI_MORV.TXT");
+    drive.put("SPEEDATA.TXT", speeds);
+    drive.put("TMPSPEED.DAT", "9600\r\n");
+    if (!row.link.empty()) fs::create_symlink("SPEEDATA.TXT", drive.work() / row.link);
+    std::string said = drive.run({"BLT"}).output;
+    std::erase(said, '\n');  // where the console broke the long lines
+    EXPECT_NE(
+        said.find("(item 4) gives the bulletin " + row.named + ", which is the file " + row.kept),
+        std::string::npos)
+        << row.name << "\n"
+        << said;
+    EXPECT_NE(said.find(" Your new bulletin is not ready for use."), std::string::npos) << row.name;
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds) << row.name;
+    EXPECT_EQ(drive.get("TMPSPEED.DAT"), "9600\r\n") << row.name;
+    EXPECT_EQ(drive.get("INI_MORV.TXT"), configuration) << row.name;
+    EXPECT_FALSE(drive.has(row.bulletin_file + ".GR") && row.link != "BULL3.GR") << row.name;
+  }
+}
+
+// Code 26 ends the text of a file, but a typed line has no end-of-file mark: in an answer
+// it is an ordinary character, and "YES" with it joined is no "YES".
+TEST(OddAnswers, CodeTwentySixIsACharacterOfTheAnswer) {
+  for (const std::string typed : {"YES\x1a\n", "YES\x1aNO\n", "YES\x1a,NO\n"}) {
+    const ScratchDrive drive;
+    drive.configure(board_lines());
+    drive.put("SPEEDATA.TXT", "2400\r\n");
+    const test::BinaryResult result = drive.run({"RST"}, typed);
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n") << typed;
+    EXPECT_NE(result.output.find(" Procedure aborted"), std::string::npos) << typed;
+  }
+  const test::ScratchDirectory dir;
+  test::write_file(dir.path() / "INI_MORV.TXT", test::crlf_lines(board_lines()));
+  test::write_file(dir.path() / "SPEEDATA.CHK", "57600\r\n");
+  test::BinaryOptions options;
+  options.directory = dir.path().string();
+  options.input = "y\x1a\n";
+  test::run_binary({"CHK"}, options);
+  EXPECT_TRUE(test::read_file(dir.path() / "SPEEDATA.ERR").starts_with("57600\r\n"));
+}
+
+// A run of the program in the background, started by the shell; `done()` once it has ended.
+class BackgroundRun {
+ public:
+  BackgroundRun(const ScratchDrive& drive, const std::string& command, const std::string& input)
+      : output_(io_ / "output"), done_(io_ / "done") {
+    test::write_file(io_.path() / "input", input);
+    const std::string line = "cd '" + drive.root() + "' && (env LC_ALL=C QLX_DRIVE='" +
+                             drive.root() + "' '" + test::binary_path() + "' " + command + " < '" +
+                             (io_ / "input") + "' > '" + output_ + "' 2>&1; touch '" + done_ +
+                             "') &";
+    std::system(line.c_str());
+  }
+  bool done() const { return fs::exists(done_); }
+  std::string output() const { return test::read_file(output_); }
+
+ private:
+  test::ScratchDirectory io_;
+  std::string output_;
+  std::string done_;
+};
+
+// Calls `action` at the end of its scope.
+class Cleanup {
+ public:
+  explicit Cleanup(std::function<void()> action) : action_(std::move(action)) {}
+  ~Cleanup() { action_(); }
+  Cleanup(const Cleanup&) = delete;
+  Cleanup& operator=(const Cleanup&) = delete;
+
+ private:
+  std::function<void()> action_;
+};
+
+// Waits up to ten seconds for `condition`; false when it did not come.
+template <typename Condition>
+bool comes(Condition condition) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Two runs at once on one board: a nightly job and the sysop by hand. A GET paused on a log
+// that is a FIFO holds the board; a second GET, a BLT or a RST started meanwhile waits for
+// it, says so, and then runs on what the first has finished.
+TEST(TwoRuns, ASecondRunWaitsForAGetToFinish) {
+  QLX_NEEDS_TOOL("flock");
+  struct Row {
+    const char* command;
+    std::string input;
+  };
+  const Row rows[] = {{"GET", ""}, {"BLT", ""}, {"RST", "YES\n"}};
+  for (const Row& row : rows) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[6] = "PAUSE.LOG";
+    drive.configure(lines);
+    drive.put("CALLS2.LOG", "13:00:00 Login: Bo at 14400 bps\r\n");
+    drive.put("SPEEDATA.TXT", "9600\r\n");
+    const std::string fifo = (drive.work() / "PAUSE.LOG").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto release = [&fifo] { test::write_file(fifo, "12:34:56 Login: Ann at 2400 bps\r\n"); };
+    // Whatever happens, no run is left waiting on the FIFO.
+    const Cleanup unblock([&fifo] {
+      for (int i = 0; i < 4; ++i) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    });
+
+    const BackgroundRun first(drive, "GET", "");
+    const std::string held = "flock -n '" + drive.work().string() + "' true > /dev/null 2>&1";
+    ASSERT_TRUE(comes([&] { return std::system(held.c_str()) != 0; })) << row.command;
+    const BackgroundRun second(drive, row.command, row.input);
+    EXPECT_TRUE(comes([&] {
+      return second.output().find(" Waiting for another QLX_MORV run in \\QLX_PROG to finish") !=
+             std::string::npos;
+    })) << row.command
+        << ": " << second.output();
+    EXPECT_FALSE(second.done()) << row.command;
+    release();
+    ASSERT_TRUE(comes([&] { return first.done(); })) << row.command;
+    if (std::string(row.command) == "GET") release();  // the second GET reads the log too
+    ASSERT_TRUE(comes([&] { return second.done(); })) << row.command;
+
+    EXPECT_NE(first.output().find(" All speeds successfully added"), std::string::npos)
+        << row.command;
+    const std::string once = "9600\r\n2400\r\n14400\r\n";
+    if (std::string(row.command) == "GET") {
+      EXPECT_NE(second.output().find(" All speeds successfully added"), std::string::npos);
+      EXPECT_EQ(drive.get("SPEEDATA.TXT"), once + "2400\r\n14400\r\n");
+    } else if (std::string(row.command) == "BLT") {
+      EXPECT_NE(drive.get("BULL3").find("There is 3 logons"), std::string::npos);
+      EXPECT_NE(second.output().find(" Your new bulletin is now ready for use"), std::string::npos);
+    } else {
+      EXPECT_FALSE(drive.has("SPEEDATA.TXT"));
+    }
   }
 }
 

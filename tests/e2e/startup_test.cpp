@@ -94,10 +94,11 @@ TEST(StartUp, CreatesTheWorkDirectory) {
 }
 
 TEST(StartUp, AWorkDirectoryThatCannotBeMadeStopsAtTheConfiguration) {
+  // A file in the place of the work directory: it can neither be made nor entered.
   const test::ScratchDirectory root;
-  test::write_file(root.path() / "file", "not a directory");
+  test::write_file(root.path() / "QLX_PROG", "not a directory");
   test::BinaryOptions options;
-  options.drive = (root.path() / "file").string();
+  options.drive = root.path().string();
   const auto result = test::run_binary({"GET"}, options);
   EXPECT_EQ(result.output, kConfigurationStopLines);
   EXPECT_EQ(result.status, 0);

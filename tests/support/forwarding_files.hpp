@@ -27,6 +27,9 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.rename(from, to);
   }
   bool exists(const std::string& name) override { return inner_.exists(name); }
+  bool same_file(const std::string& first, const std::string& second) override {
+    return inner_.same_file(first, second);
+  }
   std::optional<std::uintmax_t> size(const std::string& name) override { return inner_.size(name); }
   bool resize(const std::string& name, std::uintmax_t size) override {
     return inner_.resize(name, size);

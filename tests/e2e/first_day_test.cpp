@@ -1,0 +1,143 @@
+// A sysop's first day: the example board counted in full, a configuration from today's
+// editors, asking the program what it is, exit statuses for jobs, a drive root that is not
+// there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/binary.hpp"
+#include "support/board.hpp"
+#include "support/drive.hpp"
+#include "support/scratch.hpp"
+
+namespace qlx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::board_lines;
+using test::ScratchDrive;
+
+const std::string kReady = " Your new bulletin is now ready for use..... ";
+
+test::BinaryResult run_on(const ScratchDrive& drive, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& env = {}) {
+  test::BinaryOptions options;
+  options.drive = drive.root();
+  options.directory = drive.root();
+  options.env = env;
+  return test::run_binary(arguments, options);
+}
+
+// The example board as its nightly job runs it: all twenty logons of its logs are counted,
+// the one at 00:15:40 included.
+TEST(FirstDay, TheExampleBoardCountsEveryLogon) {
+  const ScratchDrive drive;
+  fs::create_directories(fs::path(drive.root()) / "BOARD");
+  for (const auto& entry : fs::directory_iterator(QLX_EXAMPLE_BOARD)) {
+    const std::string name = entry.path().filename().string();
+    const fs::path to =
+        name == "INI_MORV.TXT" ? drive.work() / name : fs::path(drive.root()) / "BOARD" / name;
+    fs::copy_file(entry.path(), to);
+  }
+  run_on(drive, {"GET"});
+  const test::BinaryResult blt = run_on(drive, {"BLT"});
+  EXPECT_NE(blt.output.find(kReady), std::string::npos) << blt.output;
+  const std::string bulletin = test::read_file(fs::path(drive.root()) / "BOARD" / "BULL3");
+  EXPECT_NE(bulletin.find("There is 20 logons on Night Harbour, Kiel"), std::string::npos);
+}
+
+// A configuration saved by today's editors: a byte-order mark before a quoted first item,
+// UTF-8 text. The bulletin gets its own name and the texts in code page 437.
+TEST(FirstDay, AConfigurationFromTodaysEditors) {
+  QLX_NEEDS_TOOL("faketime");
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[0] = "\"Dec. 1st, 2026\"";
+  lines[1] = "Caf\xC3\xA9 Nord";
+  drive.put("INI_MORV.TXT", "\xEF\xBB\xBF" + test::crlf_lines(lines));
+  drive.put("SPEEDATA.TXT", "2400\r\n");
+  const test::BinaryResult result = run_on(drive, {"BLT"});
+  EXPECT_NE(result.output.find(kReady), std::string::npos) << result.output;
+  EXPECT_NE(drive.get("BULL3").find(" Speeds at Caf\x82 Nord since: Dec. 1st, 2026"),
+            std::string::npos);
+  EXPECT_NE(drive.get("BULL3.GR").find("Caf\x82 Nord"), std::string::npos);
+}
+
+TEST(FirstDay, HelpAndVersionWithoutAConfiguration) {
+  struct Row {
+    const char* argument;
+    std::string shown;
+  };
+  const Row rows[] = {{"--help", "Syntax: QLX_MORV <parameter>"},
+                      {"-h", "Syntax: QLX_MORV <parameter>"},
+                      {"--version", "QLX_MORV 2.10\n"},
+                      {"-V", "QLX_MORV 2.10\n"}};
+  for (const Row& row : rows) {
+    const test::ScratchDirectory root;
+    test::BinaryOptions options;
+    options.drive = root.path().string();
+    const test::BinaryResult result = test::run_binary({row.argument}, options);
+    EXPECT_NE(result.output.find(row.shown), std::string::npos) << row.argument;
+    EXPECT_EQ(result.output.find("INI_MORV.TXT"), std::string::npos) << row.argument;
+    EXPECT_FALSE(fs::exists(root.path() / "QLX_PROG")) << row.argument;
+  }
+  // Any other command line is taken as before: here, without a configuration, the stop.
+  const test::ScratchDirectory root;
+  test::BinaryOptions options;
+  options.drive = root.path().string();
+  EXPECT_NE(test::run_binary({"--Help"}, options).output.find("INI_MORV.TXT"), std::string::npos);
+}
+
+// With QLX_EXIT_STATUS set, a job can tell how a run went: 1 when it stopped, 2 when it
+// finished but said that something failed, 0 otherwise. Without it every run ends with 0.
+TEST(FirstDay, ExitStatusForJobs) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    void (*prepare)(const ScratchDrive& drive);
+    int status;
+  };
+  const Row rows[] = {
+      {"get", {"GET"}, [](const ScratchDrive&) {}, 0},
+      {"no_configuration",
+       {"GET"},
+       [](const ScratchDrive& d) { fs::remove(d.work() / "INI_MORV.TXT"); },
+       1},
+      {"speeds_left_in_the_temporary_file",
+       {"GET"},
+       [](const ScratchDrive& d) { fs::create_directory(d.work() / "SPEEDATA.TXT"); },
+       2},
+      {"bulletin_not_ready",
+       {"BLT"},
+       [](const ScratchDrive& d) { fs::create_directory(d.work() / "BULL3.GR"); },
+       2},
+      {"bulletin_ready", {"BLT"}, [](const ScratchDrive&) {}, 0},
+      {"syntax_screen", {"HELP"}, [](const ScratchDrive&) {}, 0},
+  };
+  for (const Row& row : rows) {
+    for (const char* setting : {"", "QLX_EXIT_STATUS=1", "QLX_EXIT_STATUS=0"}) {
+      const ScratchDrive drive;
+      drive.configure(board_lines());
+      drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
+      row.prepare(drive);
+      std::vector<std::string> env;
+      if (*setting != '\0') env.emplace_back(setting);
+      const int wanted = std::string(setting) == "QLX_EXIT_STATUS=1" ? row.status : 0;
+      EXPECT_EQ(run_on(drive, row.arguments, env).status, wanted) << row.name << " " << setting;
+    }
+  }
+}
+
+TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
+  test::BinaryOptions options;
+  options.drive = "/no/such/dir";
+  options.env = {"QLX_EXIT_STATUS=1"};
+  const test::BinaryResult result = test::run_binary({"GET"}, options);
+  EXPECT_EQ(result.output, " QLX_DRIVE names /no/such/dir, which is not a directory.\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace
+}  // namespace qlx
