@@ -4,19 +4,20 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "files/run_lock.hpp"
+#include "platform/platform.hpp"
 
 namespace qlx {
 namespace {
 
 // A bulletin must never be written over a file the program keeps: a bulletin_file that
-// names SPEEDATA.TXT, however it is spelt (another letter case, a path, a link), would
-// replace every speed with the bulletin. False, after telling the operator, when one of
-// the two bulletin names is such a file.
+// names SPEEDATA.TXT, however it is spelt (another letter case, a path, a link, the DOS
+// way), would replace every speed with the bulletin. False, after telling the operator,
+// when one of the two bulletin names is such a file.
 bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
   for (const std::string* bulletin : {&config.bulletin_file, &config.colour_bulletin_file}) {
     for (const char* kept :
          {kSpeedDataFile, kTemporarySpeedFile, kMoveRecordFile, kConfigurationFile}) {
-      if (!run.files.same_file(*bulletin, kept)) continue;
+      if (!run.files.same_file(platform::dos_file_name(*bulletin), kept)) continue;
       Console& console = run.console;
       console.line_end();
       console.text(" The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +

@@ -153,6 +153,8 @@ TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
       {"the_speed_data", "SPEEDATA.TXT", "", "SPEEDATA.TXT", "SPEEDATA.TXT"},
       {"the_speed_data_by_a_path", "../QLX_PROG/./SPEEDATA.TXT", "", "../QLX_PROG/./SPEEDATA.TXT",
        "SPEEDATA.TXT"},
+      {"the_speed_data_the_dos_way", "..\\QLX_PROG\\speedata.txt", "", "..\\QLX_PROG\\speedata.txt",
+       "SPEEDATA.TXT"},
       {"the_configuration", "INI_MORV.TXT", "", "INI_MORV.TXT", "INI_MORV.TXT"},
       {"the_temporary_speeds", "TMPSPEED.DAT", "", "TMPSPEED.DAT", "TMPSPEED.DAT"},
       {"a_link_to_the_speed_data", "BULL3", "BULL3", "BULL3", "SPEEDATA.TXT"},
