@@ -135,7 +135,8 @@ TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
   options.drive = "/no/such/dir";
   options.env = {"QLX_EXIT_STATUS=1"};
   const test::BinaryResult result = test::run_binary({"GET"}, options);
-  EXPECT_EQ(result.output, " QLX_DRIVE names /no/such/dir, which is not a directory.\n");
+  EXPECT_EQ(result.output, " QLX_DRIVE names " + test::drive_as_given("/no/such/dir") +
+                               ", which is not a directory.\n");
   EXPECT_EQ(result.status, 1);
 }
 

@@ -255,6 +255,7 @@ bool comes(Condition condition) {
 // it, says so, and then runs on what the first has finished.
 TEST(TwoRuns, ASecondRunWaitsForAGetToFinish) {
   QLX_NEEDS_TOOL("flock");
+  QLX_POSIX_PROGRAM_ONLY("its log is a FIFO, and flock looks for the lock of a POSIX run");
   struct Row {
     const char* command;
     std::string input;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -37,6 +38,13 @@ std::string binary_path() {
 bool testing_windows_program() {
   const char* windows = std::getenv("QLX_TEST_WINDOWS");
   return windows != nullptr && std::string_view(windows) == "1";
+}
+
+std::string drive_as_given(const std::string& folder) {
+  if (!testing_windows_program() || !folder.starts_with('/')) return folder;
+  std::string windows = "Z:" + folder;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
 }
 
 bool can_run_unprivileged() {

@@ -47,6 +47,10 @@ std::string binary_path();
 // a Windows program says so with QLX_POSIX_PROGRAM_ONLY.
 bool testing_windows_program();
 
+// A folder as the program under test gets it in QLX_DRIVE: for the Windows program its
+// Windows path on wine's drive Z:, which stands for the root of the file system.
+std::string drive_as_given(const std::string& folder);
+
 // True when unprivileged runs can be made: the tests run as an ordinary user, or as root
 // with setpriv at hand.
 bool can_run_unprivileged();

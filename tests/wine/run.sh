@@ -59,18 +59,19 @@ trap stop EXIT
 # A first run, also outside faketime: it waits until the prefix is ready.
 wine cmd /c exit >> "$log" 2>&1 < /dev/null
 
-# The drive of wine's prefix that stands for the root of the Linux file system (Z:).
+# The drive of wine's prefix that stands for the root of the Linux file system, Z: as the
+# tests expect it (drive_as_given in tests/support/binary.hpp).
 root=$(winepath -w / 2>> "$log" | tr -d '\r')
-case $root in
-  ?:\\) drive=${root%?} ;;
-  *) echo "Wine gives no drive for /: '$root'." >&2; exit 1 ;;
-esac
+if [ "$root" != 'Z:\' ]; then
+  echo "Wine gives '$root' for /, not Z:\\." >&2
+  exit 1
+fi
 wrapper="$here/qlx_morv"
 cat > "$wrapper" << EOF
 #!/bin/sh
 # qlx_morv.exe under wine, in place of the POSIX program; QLX_DRIVE as a Windows path.
 case \${QLX_DRIVE-} in
-  /*) QLX_DRIVE="$drive\$(printf '%s' "\$QLX_DRIVE" | tr / '\\\\')"; export QLX_DRIVE ;;
+  /*) QLX_DRIVE="Z:\$(printf '%s' "\$QLX_DRIVE" | tr / '\\\\')"; export QLX_DRIVE ;;
 esac
 exec wine '$program' "\$@"
 EOF
