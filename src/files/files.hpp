@@ -63,8 +63,9 @@ class InFile {
   bool read_item_pieces(const ItemPieces& piece);
   // As visit_items, but every item that is not plain is read with read_item_pieces: its
   // pieces go to `piece`, and then `done` learns whether it was read. No item is gathered.
+  // Always inlined, so that the state of `visit` can stay in registers.
   template <typename Visit, typename Piece, typename Done>
-  void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
+  [[gnu::always_inline]] void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
     const ItemPieces pieces = std::ref(piece);
     for (;;) {
       if (reader_ != nullptr) reader_->visit_plain_items(visit);
