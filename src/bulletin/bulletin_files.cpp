@@ -65,7 +65,7 @@ BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config)
 
 void BulletinCommand::write_bulletin_head() {
   run_.traps.install_skip();
-  speed_data_.open(kSpeedDataFile);
+  speed_data_.open(kSpeedDataFile, true);
   speed_data_unreadable_ = !speed_data_.is_open() && run_.files.exists(kSpeedDataFile);
   plain_.open_write(config_.bulletin_file);
   colour_.open_write(config_.colour_bulletin_file);

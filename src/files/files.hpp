@@ -23,7 +23,9 @@ class InFile {
  public:
   InFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
 
-  void open(const std::string& name);
+  // `ahead`: the file is read from its start to its end while no file is written, and its
+  // next part may be read while the one before it is at work (FileSystem::open_read_ahead).
+  void open(const std::string& name, bool ahead = false);
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const { return reader_ != nullptr; }

@@ -132,8 +132,7 @@ TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
   expected.insert(expected.end(), c.items.begin(), c.items.end());
   with_every_kernel([&] {
     for (const std::size_t buffer : {std::size_t{70}, std::size_t{1} << 16}) {
-      EXPECT_EQ(scanned_items_of(lines + c.text, buffer, true), expected)
-          << "buffer of " << buffer;
+      EXPECT_EQ(scanned_items_of(lines + c.text, buffer, true), expected) << "buffer of " << buffer;
     }
   });
 }
@@ -202,8 +201,7 @@ TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
     ASSERT_EQ(items_of(text, 3), expected) << ::testing::PrintToString(text);
     with_every_kernel([&] {
       for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
-        ASSERT_EQ(scanned_items_of(text, buffer, true), expected)
-            << ::testing::PrintToString(text);
+        ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
         ASSERT_EQ(scanned_items_of(text, buffer, false), expected)
             << ::testing::PrintToString(text);
       }
