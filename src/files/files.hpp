@@ -76,6 +76,21 @@ class InFile {
     }
   }
 
+  // As visit_items with pieces, for a caller that needs only the items that hold one of
+  // two pairs of bytes: the other items are passed over without being formed (see
+  // ItemReader::skip_items_without), and each item that may hold a pair is read with
+  // read_item_pieces, its pieces going to `piece` and then `done` learning whether it was
+  // read.
+  template <typename Piece, typename Done>
+  void visit_items_with(const block_kernels::BytePairs& pairs, Piece&& piece, Done&& done) {
+    const ItemPieces pieces = std::ref(piece);
+    for (;;) {
+      if (reader_ != nullptr) reader_->skip_items_without(pairs);
+      if (at_end()) return;
+      done(read_item_pieces(pieces));
+    }
+  }
+
   // The next item read as a number: its leading value stored in 32 bits.
   float read_number();
 
