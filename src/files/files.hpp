@@ -48,12 +48,22 @@ class InFile {
     if (reader_ == nullptr || !reader_->read_plain_item(item)) item = read_any_item();
     return item;
   }
+  // Hands `visit` the plain items from here on, as ItemReader::visit_plain_items does,
+  // until the next item is not plain or the file ends.
+  template <typename Visit>
+  void visit_plain_items(Visit&& visit) {
+    if (reader_ != nullptr) reader_->visit_plain_items(visit);
+  }
+  // False when the next item is known not to be a quoted one (see
+  // ItemReader::next_may_be_quoted).
+  bool next_may_be_quoted() const { return reader_ == nullptr || reader_->next_may_be_quoted(); }
+
   // Hands `visit` every item up to the end of the file, as a view that is valid during
   // the call: the same as reading items while the file is not at its end, only faster.
   template <typename Visit>
   void visit_items(Visit&& visit) {
     for (;;) {
-      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      visit_plain_items(visit);
       if (at_end()) return;
       visit(read_item_view());
     }
@@ -70,7 +80,7 @@ class InFile {
   [[gnu::always_inline]] void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
     const ItemPieces pieces = std::ref(piece);
     for (;;) {
-      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      visit_plain_items(visit);
       if (at_end()) return;
       done(read_item_pieces(pieces));
     }

@@ -58,6 +58,14 @@ class ItemReader {
   // comes as one whole piece; an empty item gives no piece.
   ItemEnd read_item_pieces(const ItemPieces& piece);
 
+  // False when the next item is known not to be a quoted one: something other than a
+  // double quote follows the blanks ahead in the buffer. Nothing is read.
+  bool next_may_be_quoted() const {
+    std::size_t at = position_;
+    while (at < end_ && buffer_[at] == ' ') ++at;
+    return at == end_ || buffer_[at] == '"';
+  }
+
   // The common case of read_item, done in place: an unquoted item with nothing to trim or
   // drop that ends at a comma or line end found ahead in the buffer. The view stays valid until
   // the next read. False, with nothing read, when the item needs read_item.
