@@ -106,6 +106,66 @@ class KeyLookup {
   std::size_t longest_ = 0;
 };
 
+class KeptLines;
+
+// Writes the lines of the plain items that are kept, while every pass reads at the start of
+// a line, into the lines that KeptLines gathers. Its state is meant to stay in registers:
+// it is a local of the scan, and the lookup's layout is its own copy.
+struct LineCursor {
+  static constexpr std::size_t kLongestPrefix = 32;
+
+  // The line of an item behind whose start eight bytes can be read, when no key equals
+  // it; with a line number, `prefix` goes before it. The blank at the end of a prefix
+  // before an empty item is trimmed away when the line is read back, and so never written.
+  template <typename Kept>
+  [[gnu::always_inline]] void add(Kept& kept, std::string_view item) {
+    if (item.size() > WordTable::kLongest) {
+      add_long(kept, {}, item);
+      return;
+    }
+    put(kept, at, item);
+  }
+  template <typename Kept>
+  [[gnu::always_inline]] void add(Kept& kept, std::string_view prefix, std::string_view item) {
+    if (item.size() > WordTable::kLongest || prefix.size() > kLongestPrefix) {
+      add_long(kept, prefix, item);
+      return;
+    }
+    std::memcpy(at, prefix.data(), prefix.size());
+    put(kept, at + prefix.size() - (item.empty() ? 1 : 0), item);
+  }
+
+  // The item and its line end at `line`, where the line of `at` goes on.
+  template <typename Kept>
+  [[gnu::always_inline]] void put(Kept& kept, char* line, std::string_view item) {
+    const std::size_t length = item.size();
+    const bool keep = !lookup.contains(item);
+    std::memcpy(line, item.data(), WordTable::kLongest);
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    at = keep ? line + length + 2 : at;
+    if (keep && (at >= limit || first_pending)) {
+      at = kept.gathered(at);
+      first_pending = kept.first_pending();
+    }
+  }
+
+  template <typename Kept>
+  void add_long(Kept& kept, std::string_view prefix, std::string_view item) {
+    if (long_keys.contains_long(item)) return;
+    kept.gathered(at);
+    kept.add(prefix, item);
+    at = kept.gather_at();
+    first_pending = kept.first_pending();
+  }
+
+  KeyLookup::Short lookup;
+  const KeyLookup& long_keys;
+  char* at;
+  const char* limit;
+  bool first_pending;
+};
+
 // The lines that the last pass keeps, gathered and handed to SPEEDATA.TMP in parts. The
 // first one goes at once and is written out, and then the later passes are taken as begun.
 class KeptLines {
@@ -113,28 +173,22 @@ class KeptLines {
   KeptLines(OutFile& scratch, const std::function<void()>& first_written)
       : scratch_(scratch), first_written_(first_written), lines_(kGather + kRoom) {}
 
-  // The line of an item that lies in the read buffer, behind whose start eight bytes can be
-  // read, when `keep` is set; with a line number, `prefix` goes before it.
-  void add_in_buffer(std::string_view prefix, std::string_view item, bool keep) {
-    const std::size_t length = item.size();
-    if (length > WordTable::kLongest || prefix.size() > kLongestPrefix) {
-      if (keep) add(prefix, item);
-      return;
-    }
-    char* at = lines_.data() + gathered_;
-    std::memcpy(at, prefix.data(), prefix.size());
-    // The blank at the end of a prefix before an empty item is trimmed away when the line
-    // is read back, and so never written.
-    at += prefix.size() - (length == 0 && !prefix.empty() ? 1 : 0);
-    std::memcpy(at, item.data(), WordTable::kLongest);
-    at[length] = '\r';
-    at[length + 1] = '\n';
-    const auto line_end = static_cast<std::size_t>(at + length + 2 - lines_.data());
-    gathered_ = keep ? line_end : gathered_;
-    if (keep && (gathered_ >= kGather || !written_)) {
+  // Lines of items that lie in the read buffer are gathered by a cursor that the caller
+  // keeps in its locals: it writes at gather_at(), up to gather_limit(), and hands what it
+  // has written back with gathered() once it passes the limit, for the first line, and
+  // before any other call.
+  char* gather_at() { return lines_.data() + gathered_; }
+  const char* gather_limit() const { return lines_.data() + kGather; }
+  bool first_pending() const { return !written_; }
+  char* gathered(char* end) {
+    const auto gathered = static_cast<std::size_t>(end - lines_.data());
+    if (gathered == gathered_) return end;
+    gathered_ = gathered;
+    if (gathered_ >= kGather || !written_) {
       a_line_ended_ = true;
       hand_over();
     }
+    return gather_at();
   }
 
   // The line of an item that is kept.
@@ -176,9 +230,8 @@ class KeptLines {
 
  private:
   static constexpr std::size_t kGather = std::size_t{1} << 16;
-  static constexpr std::size_t kLongestPrefix = 32;
   // Behind what is gathered: a prefix, eight bytes of an item and a line end.
-  static constexpr std::size_t kRoom = kLongestPrefix + WordTable::kLongest + 2;
+  static constexpr std::size_t kRoom = LineCursor::kLongestPrefix + WordTable::kLongest + 2;
 
   void hand_over() {
     if (gathered_ > 0) scratch_.text(std::string_view(lines_.data(), gathered_));
@@ -507,22 +560,16 @@ void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool lin
   // where they lie in the read buffer.
   SingleItems single(copy, lookup, kept, prefixes, line_numbers, rereads);
   bool in_step = true;  // every pass reads at the start of a line
-  const KeyLookup::Short short_lookup = lookup.short_lookup();
   while (in_step) {
+    LineCursor cursor{lookup.short_lookup(), lookup, kept.gather_at(), kept.gather_limit(),
+                      kept.first_pending()};
     if (line_numbers) {
-      copy.visit_plain_items([&kept, &prefixes, &lookup, short_lookup](std::string_view item) {
-        const std::string_view prefix = prefixes.next();
-        const bool keep = item.size() > WordTable::kLongest ? !lookup.contains_long(item)
-                                                            : !short_lookup.contains(item);
-        kept.add_in_buffer(prefix, item, keep);
-      });
+      copy.visit_plain_items(
+          [&](std::string_view item) { cursor.add(kept, prefixes.next(), item); });
     } else {
-      copy.visit_plain_items([&kept, &lookup, short_lookup](std::string_view item) {
-        const bool keep = item.size() > WordTable::kLongest ? !lookup.contains_long(item)
-                                                            : !short_lookup.contains(item);
-        kept.add_in_buffer(std::string_view(), item, keep);
-      });
+      copy.visit_plain_items([&](std::string_view item) { cursor.add(kept, item); });
     }
+    kept.gathered(cursor.at);
     if (copy.at_end()) break;
     in_step = single.take();
     if (!in_step && single.failed()) break;
