@@ -91,7 +91,9 @@ std::uint64_t count_errors(RunContext& run) {
   std::uint64_t errors = 0;
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
-  copy.visit_items([&errors](std::string_view) { ++errors; });
+  // Counted without being formed, so that a long item is never held.
+  copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
+                   [&errors](bool) { ++errors; });
   copy.close();
   return errors;
 }
