@@ -204,6 +204,7 @@ class KeptLines {
     piece(prefix);
   }
   void piece(std::string_view text) {
+    if (text.empty()) return;
     if (gathered_ + text.size() > kGather) hand_over();
     if (text.size() > kGather) {
       scratch_.text(text);
