@@ -342,8 +342,7 @@ TEST(BulletinFiles, AreWrittenFromScratch) {
 TEST(BulletinFiles, ItemsLongerThanTheReadBufferCountAsUnknownItems) {
   QLX_NEEDS_TOOL("faketime");
   const std::string longer(200000, '4');
-  const auto data_with = [](const std::string& a, const std::string& b,
-                                    const std::string& c) {
+  const auto data_with = [](const std::string& a, const std::string& b, const std::string& c) {
     return "2400\r\n" + a + "\r\n14400\r\n\"" + b + "\"\r\nlocal," + c + "\r\n2400\r\n";
   };
   const auto bulletins = [](const std::string& data) {

@@ -449,11 +449,10 @@ TEST(CheckRun, ItemsLongerThanTheReadBufferAreWrittenBackWhole) {
     std::string items;
   };
   const Row rows[] = {
-      {"n\n", "2400" + longer + "\r\n" + longer + "\r\n" + longer + "\r\n" + longer +
-                  "x\r\n57600\r\n"},
-      {"y\n", "Line      2 - 2400" + longer + "\r\nLine      3 - " + longer +
-                  "\r\nLine      4 - " + longer + "\r\nLine      6 - " + longer +
-                  "x\r\nLine      7 - 57600\r\n"},
+      {"n\n",
+       "2400" + longer + "\r\n" + longer + "\r\n" + longer + "\r\n" + longer + "x\r\n57600\r\n"},
+      {"y\n", "Line      2 - 2400" + longer + "\r\nLine      3 - " + longer + "\r\nLine      4 - " +
+                  longer + "\r\nLine      6 - " + longer + "x\r\nLine      7 - 57600\r\n"},
   };
   for (const Row& row : rows) {
     const CheckDirectory dir;
