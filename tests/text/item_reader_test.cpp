@@ -247,14 +247,9 @@ TEST(BlockKernels, AllGiveWhatThePortableOneGives) {
   }
   // Each class is found where it stands, and nothing else is.
   std::string text(65, 'x');
-  text[3] = ',';
-  text[9] = '\r';
-  text[10] = '\n';
-  text[20] = ' ';
-  text[30] = '\t';
-  text[31] = '"';
-  text[40] = '\0';
-  text[63] = ',';
+  const std::pair<std::size_t, char> placed[] = {{3, ','},   {9, '\r'}, {10, '\n'}, {20, ' '},
+                                                 {30, '\t'}, {31, '"'}, {40, '\0'}, {63, ','}};
+  for (const auto& [at, c] : placed) text[at] = c;
   BlockBits bits;
   portable.classify(text.data(), 1, &bits);
   EXPECT_EQ(bits.comma, (std::uint64_t{1} << 3) | (std::uint64_t{1} << 63));
