@@ -39,7 +39,6 @@ class SpeedKeys {
         : keys_(keys),
           words_(keys.table_.words()),
           multiplier_(keys.table_.multiplier()),
-          shift_(keys.table_.shift()),
           cells_(keys.cells_.data()) {}
 
     // For an item behind whose start eight bytes can be read (as visit_plain_items gives
@@ -67,14 +66,13 @@ class SpeedKeys {
     // One count grows for each item: that of its place, for an item equal to the key there
     // or for any other.
     void count_word(std::uint64_t word) {
-      const auto place = static_cast<std::size_t>((word * multiplier_) >> shift_);
+      const auto place = static_cast<std::size_t>((word * multiplier_) >> WordTable::kShift);
       ++cells_[2 * place + static_cast<std::size_t>(words_[place] == word)];
     }
 
     SpeedKeys& keys_;
     const std::uint64_t* const words_;
     const std::uint64_t multiplier_;
-    const int shift_;
     std::uint64_t* const cells_;
   };
 

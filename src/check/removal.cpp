@@ -88,14 +88,13 @@ class KeyLookup {
   struct Short {
     const std::uint64_t* words;
     std::uint64_t multiplier;
-    int shift;
 
     bool contains(std::string_view value) const {
       const std::uint64_t word = WordTable::word_at(value.data(), value.size());
-      return words[(word * multiplier) >> shift] == word;
+      return words[(word * multiplier) >> WordTable::kShift] == word;
     }
   };
-  Short short_lookup() const { return {table_.words(), table_.multiplier(), table_.shift()}; }
+  Short short_lookup() const { return {table_.words(), table_.multiplier()}; }
   bool contains_long(std::string_view value) const {
     return std::find(long_keys_.begin(), long_keys_.end(), value) != long_keys_.end();
   }

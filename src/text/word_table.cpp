@@ -21,21 +21,18 @@ WordTable::WordTable(const std::vector<std::uint64_t>& words) {
   std::vector<std::uint64_t> keys = words;
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  if (keys.size() > kMostWords) throw std::length_error("too many words for the table");
   std::uint64_t state = 0;
-  for (int bits = 1; bits <= 16; ++bits) {
-    if ((std::size_t{1} << bits) < 2 * keys.size()) continue;
-    shift_ = 64 - bits;
-    for (int attempt = 0; attempt < 256; ++attempt) {
-      multiplier_ = next_multiplier(state);
-      words_.assign(std::size_t{1} << bits, kFree);
-      bool apart = true;
-      for (std::size_t i = 0; i < keys.size() && apart; ++i) {
-        std::uint64_t& word = words_[place(keys[i])];
-        apart = word == kFree;
-        word = keys[i];
-      }
-      if (apart) return;
+  for (int attempt = 0; attempt < 4096; ++attempt) {
+    multiplier_ = next_multiplier(state);
+    words_.assign(kPlaces, kFree);
+    bool apart = true;
+    for (std::size_t i = 0; i < keys.size() && apart; ++i) {
+      std::uint64_t& word = words_[place(keys[i])];
+      apart = word == kFree;
+      word = keys[i];
     }
+    if (apart) return;
   }
   throw std::logic_error("no table layout keeps the words apart");
 }

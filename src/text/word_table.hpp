@@ -19,6 +19,11 @@ namespace qlx {
 class WordTable {
  public:
   static constexpr std::size_t kLongest = 8;  // the longest text that is one word
+  // The table has a fixed number of places, so that the shift that finds a place is a
+  // constant; a layout that keeps up to kMostWords apart is found in a few attempts.
+  static constexpr int kShift = 56;
+  static constexpr std::size_t kPlaces = std::size_t{1} << (64 - kShift);
+  static constexpr std::size_t kMostWords = 48;
 
   // True when `text` has a word of its own: at most eight bytes, none of them NUL.
   static bool is_word(std::string_view text) {
@@ -41,13 +46,12 @@ class WordTable {
 
   std::size_t places() const { return words_.size(); }
   std::size_t place(std::uint64_t word) const {
-    return static_cast<std::size_t>((word * multiplier_) >> shift_);
+    return static_cast<std::size_t>((word * multiplier_) >> kShift);
   }
   // The layout, for lookups that keep their own copy: the word in `place` is words()[place],
-  // and the place of a word is (word * multiplier()) >> shift().
+  // and the place of a word is (word * multiplier()) >> kShift.
   const std::uint64_t* words() const { return words_.data(); }
   std::uint64_t multiplier() const { return multiplier_; }
-  int shift() const { return shift_; }
   // True when the word in `place` is a key's and equals `word`.
   bool holds(std::size_t place, std::uint64_t word) const { return words_[place] == word; }
   // The place of a key's word, or places() when `word` is no key's.
@@ -73,7 +77,6 @@ class WordTable {
 
   std::vector<std::uint64_t> words_;
   std::uint64_t multiplier_ = 0;
-  int shift_ = 63;
 };
 
 }  // namespace qlx
