@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # BLT on a large SPEEDATA.TXT with fifteen speed classes, beside wc -l and beside awk
 # counting every distinct value of the same file, and BLT's peak memory for 1 and 10 times
-# the values.
-#   bench/blt.sh [build folder] [values, default 10000000]
+# the values and for a SPEEDATA.TXT that is one line.
+#   bench/blt.sh [build folder] [values, default 10000000] [megabytes of the line, default 200]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 bench_init "${1:-build}"
 values=${2:-10000000}
+line_megabytes=${3:-200}
 
 speeds=(local 300 1200 2400 4800 9600 12000 14400 16800 19200 21600 24000 26400 28800 33600)
 
@@ -30,6 +31,9 @@ make_drive() {  # name values
 
 make_drive big "$values"
 make_drive small $((values / 10))
+mkdir -p "$scratch/line/QLX_PROG"
+cp "$scratch/big/QLX_PROG/INI_MORV.TXT" "$scratch/line/QLX_PROG/"
+write_one_line "$scratch/line/QLX_PROG/SPEEDATA.TXT" "$line_megabytes"
 data=$scratch/big/QLX_PROG/SPEEDATA.TXT
 
 blt() { QLX_DRIVE=$scratch/big "$program" BLT; }
@@ -47,3 +51,5 @@ report "peak memory, $((values / 10)) values (KiB)" \
   "$(peak_kb env QLX_DRIVE="$scratch/small" "$program" BLT)" "flat, at most 8192"
 report "peak memory, $values values (KiB)" \
   "$(peak_kb env QLX_DRIVE="$scratch/big" "$program" BLT)" "flat, at most 8192"
+report "peak memory, one line of $line_megabytes MB (KiB)" \
+  "$(peak_kb env QLX_DRIVE="$scratch/line" "$program" BLT)" "flat, at most 8192"

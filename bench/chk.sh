@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # CHK on a large copy of the speed data, with and without line numbers, beside cp and
 # grep -v -x -F -f KEYS on the same file (the copy the operator makes and the check
-# itself), and CHK's peak memory for two sizes of copy.
-#   bench/chk.sh [build folder] [values, default 5000000]
+# itself), and CHK's peak memory for two sizes of copy and for a copy that is one line.
+#   bench/chk.sh [build folder] [values, default 5000000] [megabytes of the line, default 200]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 bench_init "${1:-build}"
 values=${2:-5000000}
+line_megabytes=${3:-200}
 
 keys=(local 300 1200 2400 4800 7200 9600 12000 14400 16800 19200 21600 24000 26400 28800)
 write_configuration "$scratch/INI_MORV.TXT" -- "${keys[@]}"
@@ -27,6 +28,7 @@ make_copy() {  # file values
 }
 make_copy "$scratch/copy" "$values"
 make_copy "$scratch/copy_small" $((values / 10))
+write_one_line "$scratch/copy_line" "$line_megabytes"
 
 chk_with() {  # answer [copy]
   cp "${2:-$scratch/copy}" "$scratch/SPEEDATA.CHK"
@@ -60,3 +62,7 @@ report "peak memory, $((values / 10)) values, answer y (KiB)" "$(peak_of y "$scr
   "flat, at most 8192"
 report "peak memory, $values values, answer y (KiB)" "$(peak_of y "$scratch/copy")" \
   "flat, at most 8192"
+for answer in N y; do
+  report "peak memory, one line of $line_megabytes MB, answer $answer (KiB)" \
+    "$(peak_of "$answer" "$scratch/copy_line")" "flat, at most 8192"
+done

@@ -35,6 +35,11 @@ write_configuration() {  # file [log ...] -- [key ...]
   } > "$file"
 }
 
+# A file that is one line of digits without a line end.
+write_one_line() {  # file megabytes
+  head -c $(($2 * 1000000)) /dev/zero | tr '\0' '4' > "$1"
+}
+
 # The wall-clock seconds of one run of a command, its output thrown away.
 seconds_of() {  # command ...
   local start end

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/block_kernels.hpp"
 #include "text/item_reader.hpp"
 #include "text/number_text.hpp"
 
@@ -50,12 +51,43 @@ std::vector<std::string> joined_pieces(std::string_view text, std::size_t buffer
   return items;
 }
 
+// The items at which the pair search stops, each read by the full rules: items of the text
+// in their order, among them every item that holds a pair.
+bool skips_only_items_without_pairs(std::string_view text,
+                                    const std::vector<std::string>& expected) {
+  const qlx::block_kernels::BytePairs pairs{{'n', 'l'}, {':', ')'}};
+  const auto holds_pair = [](const std::string& item) {
+    return item.find("n:") != std::string::npos || item.find("l)") != std::string::npos;
+  };
+  qlx::TextSource source(text);
+  qlx::ItemReader reader(source, 64);
+  std::size_t at = 0;
+  std::string item;
+  while (reader.skip_items_without(pairs)) {
+    reader.read_item(item);
+    for (; at < expected.size() && expected[at] != item; ++at) {
+      if (holds_pair(expected[at])) return false;
+    }
+    if (at == expected.size()) return false;
+    ++at;
+  }
+  for (; at < expected.size(); ++at) {
+    if (holds_pair(expected[at])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> expected = full_rules(text);
-  if (scanned(text, 65) != expected || scanned(text, 1 << 16) != expected) std::abort();
+  // Every kernel the processor runs gives the same items.
+  for (const qlx::block_kernels::Kernel kernel : qlx::block_kernels::available()) {
+    qlx::block_kernels::use(kernel);
+    if (scanned(text, 65) != expected || scanned(text, 1 << 16) != expected) std::abort();
+    if (!skips_only_items_without_pairs(text, expected)) std::abort();
+  }
   if (joined_pieces(text, 5) != expected || joined_pieces(text, 1 << 16) != expected) {
     std::abort();
   }

@@ -2,6 +2,7 @@
 // count, its spacer rows and its row, and the totals that the summary is made from.
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "bulletin/bulletin_command.hpp"
 
@@ -10,15 +11,40 @@ namespace {
 
 constexpr float kExactCounts = 16777216.0f;  // 2 to the power 24
 
+// The item that a failing read hands on is no item of the file and is not counted (no
+// plain item comes after it). An item that is not plain comes in pieces, of which no more
+// is kept than the longest key has: a longer item equals no key. The plain items have a
+// counter of their own, which nothing else reaches, so that its state stays in registers.
+void count_file_items(InFile& file, SpeedKeys& keys) {
+  SpeedKeys::Counter plain(keys);
+  SpeedKeys::Counter pieced(keys);
+  std::string held;
+  bool longer = false;  // the item in pieces is longer than every key
+  file.visit_items([&plain](std::string_view item) { plain.count_in_buffer(item); },
+                   [&](std::string_view piece, bool) {
+                     longer = longer || held.size() + piece.size() > keys.longest();
+                     if (longer) {
+                       held.clear();
+                     } else {
+                       held += piece;
+                     }
+                   },
+                   [&](bool read) {
+                     if (read && longer) {
+                       pieced.count_other();
+                     } else if (read) {
+                       pieced(held);
+                     }
+                     held.clear();
+                     longer = false;
+                   });
+}
+
 }  // namespace
 
 ItemCounts count_items(InFile& file, SpeedKeys& keys) {
-  // The item that a failing read hands on is no item of the file and is not counted.
   ItemCounts counts;
-  SpeedKeys::Counter count(keys);
-  file.visit_items([&](std::string_view item) {
-    if (!file.had_failure()) count(item);
-  });
+  count_file_items(file, keys);
   counts.items = keys.seen();
   counts.failed = file.had_failure();
   return counts;

@@ -1,20 +1,9 @@
 #include "bulletin/speed_keys.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qlx {
-namespace {
-
-// The next value of a fixed pseudo-random sequence (splitmix64).
-std::uint64_t next_multiplier(std::uint64_t& state) {
-  state += 0x9E3779B97F4A7C15u;
-  std::uint64_t z = state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return (z ^ (z >> 31)) | 1u;
-}
-
-}  // namespace
 
 std::size_t SpeedKeys::add(std::string_view key) {
   const std::size_t known = find(key);
@@ -22,41 +11,42 @@ std::size_t SpeedKeys::add(std::string_view key) {
   if (keys_.size() == kMostKeys) throw std::length_error("too many speed keys");
   const std::size_t number = keys_.size();
   keys_.emplace_back(key);
-  if (key.size() > kShortest) {
+  longest_ = std::max(longest_, key.size());
+  if (!WordTable::is_word(key)) {
     long_keys_.push_back(number);
     long_counts_.push_back(0);
-  } else {
-    build_table();
+    return number;
+  }
+  // Keys are added before any item is counted; the counts of a table laid out afresh start
+  // from 0.
+  std::vector<std::uint64_t> words;
+  for (const std::string& each : keys_) {
+    if (WordTable::is_word(each)) words.push_back(WordTable::word_of(each));
+  }
+  table_ = WordTable(words);
+  cells_.assign(2 * table_.places(), 0);
+  place_numbers_.assign(table_.places(), 0);
+  for (std::size_t each = 0; each < keys_.size(); ++each) {
+    if (WordTable::is_word(keys_[each])) {
+      place_numbers_[table_.place(WordTable::word_of(keys_[each]))] = each;
+    }
   }
   return number;
 }
 
-// Keys are added before any item is counted; the counts of a table laid out afresh start
-// from 0.
-void SpeedKeys::build_table() {
-  std::uint64_t state = 0;
-  for (int bits = 7; bits <= 16; ++bits) {
-    shift_ = 64 - bits;
-    for (int attempt = 0; attempt < 256; ++attempt) {
-      multiplier_ = next_multiplier(state);
-      table_.assign(std::size_t{1} << bits, Entry{});
-      bool apart = true;
-      for (std::size_t number = 0; number < keys_.size() && apart; ++number) {
-        const std::string& key = keys_[number];
-        if (key.size() > kShortest) continue;
-        Entry& entry = table_[place(short_word(key), key.size(), multiplier_, shift_)];
-        apart = entry.length == kFree;
-        entry = Entry{short_word(key), static_cast<std::uint32_t>(key.size()),
-                      static_cast<std::uint32_t>(number)};
-      }
-      if (apart) return;
-    }
+std::size_t SpeedKeys::find(std::string_view item) const {
+  if (WordTable::is_word(item)) {
+    const std::size_t place = table_.find(WordTable::word_of(item));
+    return place == table_.places() ? keys_.size() : place_numbers_[place];
   }
-  throw std::logic_error("no table layout keeps the speed keys apart");
+  for (const std::size_t number : long_keys_) {
+    if (keys_[number] == item) return number;
+  }
+  return keys_.size();
 }
 
 void SpeedKeys::count_long(std::string_view item) {
-  ++long_seen_;
+  ++other_seen_;
   for (std::size_t i = 0; i < long_keys_.size(); ++i) {
     if (keys_[long_keys_[i]] == item) ++long_counts_[i];
   }
@@ -64,25 +54,17 @@ void SpeedKeys::count_long(std::string_view item) {
 
 std::uint64_t SpeedKeys::counted(std::size_t number) const {
   const std::string& key = keys_.at(number);
-  if (key.size() > kShortest) {
-    for (std::size_t i = 0; i < long_keys_.size(); ++i) {
-      if (long_keys_[i] == number) return long_counts_[i];
-    }
+  if (WordTable::is_word(key)) return cells_[2 * table_.place(WordTable::word_of(key)) + 1];
+  for (std::size_t i = 0; i < long_keys_.size(); ++i) {
+    if (long_keys_[i] == number) return long_counts_[i];
   }
-  return table_[place(short_word(key), key.size(), multiplier_, shift_)].count;
+  return 0;
 }
 
 std::uint64_t SpeedKeys::seen() const {
-  std::uint64_t items = long_seen_;
-  for (const Entry& entry : table_) items += entry.seen;
+  std::uint64_t items = other_seen_;
+  for (const std::uint64_t count : cells_) items += count;
   return items;
-}
-
-std::size_t SpeedKeys::find_long(std::string_view item) const {
-  for (const std::size_t number : long_keys_) {
-    if (keys_[number] == item) return number;
-  }
-  return keys_.size();
 }
 
 }  // namespace qlx

@@ -1,6 +1,7 @@
 #include "check/check.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ constexpr int kWhite = 15;
 constexpr int kBlack = 0;
 
 const std::string kDoubleRule(80, '\xCD');  // double horizontal lines
+const std::string kNumbersNotWritten =
+    " The line-numbers could not be written to SPEEDATA.TMP in full.";
 
 void install_check_copy_trap(RunContext& run) {
   run.traps.install_stop({" SPEEDATA.CHK not found in this directory.",
@@ -40,10 +43,15 @@ void install_internal_error_trap(RunContext& run) {
   run.traps.install_stop({" Err: #193 - Report this error to VORNHOLT a soon as possible"});
 }
 
-// The numbered copy could not be made: the copy is kept as it was.
-[[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason) {
+// While the numbered copy is made, a failing step keeps the copy as it was.
+void install_unnumbered_trap(RunContext& run, const std::string& reason) {
   run.traps.install_stop(
       {reason, " Your SPEEDATA.CHK has been left as it was.", " Program halted....."});
+}
+
+// The numbered copy could not be made: the copy is kept as it was.
+[[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason) {
+  install_unnumbered_trap(run, reason);
   run.traps.fail("number SPEEDATA.CHK");
   throw ProgramEnd{};
 }
@@ -84,7 +92,9 @@ std::uint64_t count_errors(RunContext& run) {
   std::uint64_t errors = 0;
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
-  copy.visit_items([&errors](std::string_view) { ++errors; });
+  // Counted without being formed, so that a long item is never held.
+  copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
+                   [&errors](bool) { ++errors; });
   copy.close();
   return errors;
 }
@@ -142,7 +152,7 @@ bool number_items(RunContext& run, InFile& copy) {
 
 void check_speed_data(RunContext& run) {
   const RunLock lock(run.console, ".", "this directory", RunLock::Mode::exclusive);
-  // The copy must be here; it stays open for the numbering.
+  // The copy must be here; it stays open for a numbering of its own.
   install_check_copy_trap(run);
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
@@ -153,44 +163,74 @@ void check_speed_data(RunContext& run) {
   configuration.open(kConfigurationFile);
   configuration.close();
 
-  // The header, the numbering question and the numbering pass themselves, under the skip
-  // trap.
+  // The header and the numbering question, under the skip trap.
   run.traps.install_skip();
   show_header(run);
   const bool line_numbers = ask_line_numbers(run);
+  std::optional<Configuration> numbered_config;
   if (line_numbers) {
     run.console.text(
         "Making a line-number on each line in the SPEEDATA.CHK file, please wait.....");
     run.console.line_end();
     run.console.line_end();
     run.console.flush();
-    if (!number_items(run, copy)) {
-      stop_unnumbered(run, " The line-numbers could not be written to SPEEDATA.TMP in full.");
-    }
-    // Going on with the unnumbered copy would read its items as numbered lines.
-    if (!replace_copy(run)) {
-      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
+    // The numbering goes with the removal passes, which need the configuration first. When
+    // it cannot be read, the copy is numbered on its own as it always was, and then the
+    // configuration's failure ends the run.
+    numbered_config = read_whole_configuration(run);
+    if (!numbered_config) {
+      if (!number_items(run, copy)) {
+        stop_unnumbered(run, kNumbersNotWritten);
+      }
+      if (!replace_copy(run)) {
+        stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
+      }
+      install_check_config_trap(run);
+      run.traps.fail("read " + std::string(kConfigurationFile));
     }
   }
 
   // The speed keys, from the whole configuration.
-  copy.close();
-  install_check_config_trap(run);
-  const Configuration config = read_configuration(run);
-
-  // From here on any failing step is an internal error.
-  install_internal_error_trap(run);
-
-  // The removal passes: every slot whose key does not begin with "-" removes the items equal to it.
-  // The passes share one read of the copy; the line of each is shown once it has begun.
+  if (!line_numbers) {
+    copy.close();
+    install_check_config_trap(run);
+  }
+  const Configuration config = line_numbers ? *numbered_config : read_configuration(run);
   std::vector<std::string> keys;
   for (const SpeedClass& speed : config.speed_class) {
     if (speed.active()) keys.push_back(speed.key);
   }
-  if (!keys.empty()) {
+  // Without a removal pass the numbered copy is the result, as it is written.
+  if (line_numbers && keys.empty()) {
+    if (!number_items(run, copy)) stop_unnumbered(run, kNumbersNotWritten);
+    if (!replace_copy(run)) {
+      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
+    }
+  }
+  copy.close();
+
+  // From here on any failing step is an internal error; while the copy is numbered, a
+  // failing step leaves it as it was.
+  install_internal_error_trap(run);
+
+  // The removal passes: every slot whose key does not begin with "-" removes the items equal
+  // to it. The passes share one read of the copy; the line of each is shown once it has
+  // begun. With line numbers the numbering goes with them, and its steps come first: the
+  // lines of the passes are shown once the first numbered line is written.
+  if (line_numbers && !keys.empty()) {
+    install_unnumbered_trap(run, kNumbersNotWritten);
+    remove_keys(run, keys, true, [&] {
+      for (const std::string& key : keys) show_removal(run, key);
+      run.console.flush();
+    });
+    if (!replace_copy(run)) {
+      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
+    }
+    install_internal_error_trap(run);
+  } else if (!keys.empty()) {
     show_removal(run, keys.front());
     run.console.flush();
-    remove_keys(run, keys, line_numbers, [&] {
+    remove_keys(run, keys, false, [&] {
       for (std::size_t pass = 1; pass < keys.size(); ++pass) show_removal(run, keys[pass]);
       run.console.flush();
     });

@@ -79,27 +79,29 @@ void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
   log.open(platform::dos_file_name(name));
   show_log_header(run.console, name);
 
-  // Items that lie in the read buffer are examined where they are; a longer one is taken
-  // piece by piece. A logon is recorded only once its item has been read without failure.
+  // Only the items that may hold a logon's text are read; those that lie in the read
+  // buffer are examined where they are, a longer one is taken piece by piece. A logon is
+  // recorded only once its item has been read without failure.
   LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
   Logon whole;                                  // the logon of an item that came in one piece
   LogonScan pieces;
   bool pieced = false;
-  log.visit_items([&](std::string_view item) { recorder.record(examine_item(item)); },
-                  [&](std::string_view piece, bool is_whole) {
-                    if (is_whole) {
-                      whole = examine_item(piece);
-                    } else {
-                      pieces.feed(piece);
-                      pieced = true;
-                    }
-                  },
-                  [&](bool read) {
-                    if (read) recorder.record(pieced ? pieces.result() : whole);
-                    whole = Logon();
-                    if (pieced) pieces = LogonScan();
-                    pieced = false;
-                  });
+  log.visit_items_with(
+      kLogonTextEnds,
+      [&](std::string_view piece, bool is_whole) {
+        if (is_whole) {
+          whole = examine_item(piece);
+        } else {
+          pieces.feed(piece);
+          pieced = true;
+        }
+      },
+      [&](bool read) {
+        if (read) recorder.record(pieced ? pieces.result() : whole);
+        whole = Logon();
+        if (pieced) pieces = LogonScan();
+        pieced = false;
+      });
   log.close();
 }
 

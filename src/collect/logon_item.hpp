@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/block_kernels.hpp"
 #include "text/leading_number.hpp"
 
 namespace qlx {
@@ -42,6 +43,10 @@ struct Logon {
   LogonKind kind = LogonKind::none;
   float speed = 0.0f;  // for LogonKind::speed
 };
+
+// The pairs of bytes that end the two texts of a logon, "(local)" and "Login:": an item
+// that holds neither pair holds no logon.
+inline constexpr block_kernels::BytePairs kLogonTextEnds{{'l', 'n'}, {')', ':'}};
 
 // The logon in one item: "(local)" is looked for first, then "Login:", both with their
 // letter case. A "Login:" item that does not begin with a number is no logon and is

@@ -44,7 +44,10 @@ bool written_in_utf8(const Configuration& config) {
 
 }  // namespace
 
-Configuration read_configuration(RunContext& run) {
+namespace {
+
+// The configuration, and whether a step failed while it was read.
+Configuration read_items(RunContext& run, bool& failed) {
   Configuration config;
   InFile file(run.files, run.traps);
   file.open(kConfigurationFile);
@@ -60,7 +63,22 @@ Configuration read_configuration(RunContext& run) {
     speed.colour = file.read_item();
   }
   file.close();
+  failed = file.had_failure();
   if (written_in_utf8(config)) texts_to_cp437(config);
+  return config;
+}
+
+}  // namespace
+
+Configuration read_configuration(RunContext& run) {
+  bool failed = false;
+  return read_items(run, failed);
+}
+
+std::optional<Configuration> read_whole_configuration(RunContext& run) {
+  bool failed = false;
+  Configuration config = read_items(run, failed);
+  if (failed) return std::nullopt;
   return config;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,8 @@ struct Configuration {
 // code page 437 already. A failing step, a missing file or too few items
 // among them, goes to the trap in force.
 Configuration read_configuration(RunContext& run);
+// The same, for a caller that goes on after a failing step (under the skip trap): nothing
+// when a step failed.
+std::optional<Configuration> read_whole_configuration(RunContext& run);
 
 }  // namespace qlx

@@ -14,11 +14,11 @@ constexpr long kFileWidth = 255;
 
 }  // namespace
 
-void InFile::open(const std::string& name) {
+void InFile::open(const std::string& name, bool ahead) {
   close();
   name_ = name;
   failed_ = false;
-  source_ = files_.open_read(name);
+  source_ = ahead ? files_.open_read_ahead(name) : files_.open_read(name);
   if (source_ == nullptr) {
     failed_ = true;
     traps_.fail("open " + name + " for reading");

@@ -23,7 +23,9 @@ class InFile {
  public:
   InFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
 
-  void open(const std::string& name);
+  // `ahead`: the file is read from its start to its end while no file is written, and its
+  // next part may be read while the one before it is at work (FileSystem::open_read_ahead).
+  void open(const std::string& name, bool ahead = false);
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const { return reader_ != nullptr; }
@@ -46,12 +48,22 @@ class InFile {
     if (reader_ == nullptr || !reader_->read_plain_item(item)) item = read_any_item();
     return item;
   }
+  // Hands `visit` the plain items from here on, as ItemReader::visit_plain_items does,
+  // until the next item is not plain or the file ends.
+  template <typename Visit>
+  void visit_plain_items(Visit&& visit) {
+    if (reader_ != nullptr) reader_->visit_plain_items(visit);
+  }
+  // False when the next item is known not to be a quoted one (see
+  // ItemReader::next_may_be_quoted).
+  bool next_may_be_quoted() const { return reader_ == nullptr || reader_->next_may_be_quoted(); }
+
   // Hands `visit` every item up to the end of the file, as a view that is valid during
   // the call: the same as reading items while the file is not at its end, only faster.
   template <typename Visit>
   void visit_items(Visit&& visit) {
     for (;;) {
-      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      visit_plain_items(visit);
       if (at_end()) return;
       visit(read_item_view());
     }
@@ -63,11 +75,27 @@ class InFile {
   bool read_item_pieces(const ItemPieces& piece);
   // As visit_items, but every item that is not plain is read with read_item_pieces: its
   // pieces go to `piece`, and then `done` learns whether it was read. No item is gathered.
+  // Always inlined, so that the state of `visit` can stay in registers.
   template <typename Visit, typename Piece, typename Done>
-  void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
+  [[gnu::always_inline]] void visit_items(Visit&& visit, Piece&& piece, Done&& done) {
     const ItemPieces pieces = std::ref(piece);
     for (;;) {
-      if (reader_ != nullptr) reader_->visit_plain_items(visit);
+      visit_plain_items(visit);
+      if (at_end()) return;
+      done(read_item_pieces(pieces));
+    }
+  }
+
+  // As visit_items with pieces, for a caller that needs only the items that hold one of
+  // two pairs of bytes: the other items are passed over without being formed (see
+  // ItemReader::skip_items_without), and each item that may hold a pair is read with
+  // read_item_pieces, its pieces going to `piece` and then `done` learning whether it was
+  // read.
+  template <typename Piece, typename Done>
+  void visit_items_with(const block_kernels::BytePairs& pairs, Piece&& piece, Done&& done) {
+    const ItemPieces pieces = std::ref(piece);
+    for (;;) {
+      if (reader_ != nullptr) reader_->skip_items_without(pairs);
       if (at_end()) return;
       done(read_item_pieces(pieces));
     }

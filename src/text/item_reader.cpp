@@ -20,7 +20,8 @@ void trim_unquoted(std::string& item) {
 
 ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin origin)
     : source_(source),
-      buffer_(std::max<std::size_t>(buffer_size, 1)),
+      capacity_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(capacity_ + 64),
       mark_ends_text_(origin == TextOrigin::file),
       byte_order_mark_ahead_(origin == TextOrigin::file) {}
 
@@ -28,15 +29,16 @@ bool ItemReader::refill() {
   if (source_done_) return false;
   std::ptrdiff_t count = 0;
   if (!held_.empty()) {
-    count = static_cast<std::ptrdiff_t>(std::min(held_.size(), buffer_.size()));
+    count = static_cast<std::ptrdiff_t>(std::min(held_.size(), capacity_));
     std::memcpy(buffer_.data(), held_.data(), static_cast<std::size_t>(count));
     held_.erase(0, static_cast<std::size_t>(count));
   } else {
-    count = source_.read(buffer_.data(), buffer_.size());
+    count = source_.read(buffer_.data(), capacity_);
   }
   position_ = 0;
   end_ = 0;
-  stops_ahead_ = 0;
+  forget_scan();
+  batch_blocks_ = 0;
   if (count <= 0) {
     failed_ = count < 0;
     source_done_ = true;
@@ -52,11 +54,47 @@ bool ItemReader::refill() {
     end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
     source_done_ = true;
   }
-  const auto holds = [&](char c) { return std::memchr(buffer_.data(), c, end_) != nullptr; };
-  nul_in_buffer_ = holds('\0');
-  trims_in_buffer_ = holds(' ') || holds('\t') || holds('"');
   if (position_ < end_) return true;
   return !source_done_ && refill();
+}
+
+void ItemReader::classify_from(std::size_t at) {
+  batch_start_ = at;
+  batch_blocks_ = std::min(kBatchBlocks, (end_ - 1 - at) / 64);
+  block_kernels::current().classify(buffer_.data() + at, batch_blocks_, classes_.data());
+}
+
+block_kernels::BlockBits ItemReader::shifted_bits(std::size_t offset) const {
+  const block_kernels::BlockBits& low = classes_[offset / 64];
+  const block_kernels::BlockBits& high = classes_[offset / 64 + 1];
+  const auto shift = static_cast<int>(offset % 64);
+  const auto join = [shift](std::uint64_t first, std::uint64_t second) {
+    return (first >> shift) | (second << (64 - shift));
+  };
+  return {join(low.comma, high.comma),
+          join(low.carriage_return, high.carriage_return),
+          join(low.line_feed, high.line_feed),
+          join(low.blank, high.blank),
+          join(low.tab_or_quote, high.tab_or_quote),
+          join(low.nul, high.nul)};
+}
+
+bool ItemReader::skip_items_without(const block_kernels::BytePairs& pairs) {
+  forget_scan();
+  const auto is_stop = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+  for (;;) {
+    if (position_ == end_ && !refill()) return false;
+    const char* const data = buffer_.data();
+    const char* const from = data + position_;
+    const char* const end = data + end_;
+    const char* const hit = block_kernels::current().find_pair(from, end, pairs);
+    // The item that holds the hit, or the last one, begins behind the last stop before it:
+    // without quotes and NUL bytes in between, every comma, CR and LF ends an item.
+    const char* start = hit;
+    while (start > from && !is_stop(start[-1])) --start;
+    position_ = static_cast<std::size_t>(start - data);
+    if (hit != end || start != end) return true;
+  }
 }
 
 // Passes over a byte-order mark at the start of the buffer, which holds the first bytes of
@@ -103,7 +141,7 @@ ItemEnd ItemReader::read_item(std::string& item) {
 }
 
 ItemEnd ItemReader::read_number_item(std::string& item) {
-  stops_ahead_ = 0;
+  forget_scan();
   item.clear();
   if (!skip_blanks()) return ItemEnd::end_of_text;
   for (;;) {
@@ -140,7 +178,7 @@ ItemEnd ItemReader::read_number_item(std::string& item) {
 }
 
 ItemEnd ItemReader::read_item_pieces(const ItemPieces& piece) {
-  stops_ahead_ = 0;
+  forget_scan();
   if (!skip_blanks()) return ItemEnd::end_of_text;
   if (buffer_[position_] == '"') return read_quoted_pieces(piece);
   return read_unquoted_pieces(piece);

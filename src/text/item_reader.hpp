@@ -5,6 +5,7 @@
 // at the first end-of-file mark (code 26) or at the physical end.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/block_kernels.hpp"
 #include "text/byte_source.hpp"
 #include "text/item_scan.hpp"
 
@@ -56,6 +58,14 @@ class ItemReader {
   // comes as one whole piece; an empty item gives no piece.
   ItemEnd read_item_pieces(const ItemPieces& piece);
 
+  // False when the next item is known not to be a quoted one: something other than a
+  // double quote follows the blanks ahead in the buffer. Nothing is read.
+  bool next_may_be_quoted() const {
+    std::size_t at = position_;
+    while (at < end_ && buffer_[at] == ' ') ++at;
+    return at == end_ || buffer_[at] == '"';
+  }
+
   // The common case of read_item, done in place: an unquoted item with nothing to trim or
   // drop that ends at a comma or line end found ahead in the buffer. The view stays valid until
   // the next read. False, with nothing read, when the item needs read_item.
@@ -68,7 +78,8 @@ class ItemReader {
 
   // Hands `visit` one plain item after the other (see read_plain_item) until the next item
   // is not plain or the text ends. The scan keeps its place in locals, which makes this
-  // the fastest way through a file.
+  // the fastest way through a file. The eight bytes from the start of each item can be
+  // read, also where they run past its end.
   template <typename Visit>
   void visit_plain_items(Visit&& visit) {
     PlainScan scan(*this);
@@ -76,6 +87,13 @@ class ItemReader {
     while (scan.next(item)) visit(item);
     scan.keep();
   }
+
+  // Passes over the items that can hold neither of the byte pairs, and stops at the start
+  // of the first item that may: one that holds a pair, a double quote or a NUL byte, or
+  // that runs on past the bytes at hand. False at the end of the text (or when a read
+  // failed). The items passed over are read by the same rules as any other, only without
+  // being formed.
+  bool skip_items_without(const block_kernels::BytePairs& pairs);
 
   // The next item of a number: as read_item, but a blank ends it as a comma does (blanks
   // and then one comma or line end behind it are consumed) and quotes are ordinary.
@@ -90,8 +108,8 @@ class ItemReader {
   }
 
  private:
-  // The plain-item scan over the buffer, on copies of the read position and the known
-  // stops; keep() hands them back.
+  // The plain-item scan over the buffer, block after block, on copies of the read position
+  // and the scan's state; keep() hands them back.
   class PlainScan {
    public:
     explicit PlainScan(ItemReader& reader)
@@ -100,7 +118,8 @@ class ItemReader {
           position_(reader.position_),
           mask_start_(reader.mask_start_),
           stops_ahead_(reader.stops_ahead_),
-          pairs_(reader.pairs_) {}
+          pairs_(reader.pairs_),
+          carry_(reader.carry_) {}
 
     bool next(std::string_view& item) {
       if (stops_ahead_ == 0 && !find_stops()) return false;
@@ -117,19 +136,41 @@ class ItemReader {
       reader_.mask_start_ = mask_start_;
       reader_.stops_ahead_ = stops_ahead_;
       reader_.pairs_ = pairs_;
+      reader_.carry_ = carry_;
     }
 
    private:
-    // Finds the plain items of the 64 bytes from the read position on, in a buffer without
-    // NUL bytes. False when there is none.
+    // Finds the next plain items: in the block behind the one scanned last while the scan
+    // goes on, else in the 64 bytes from the read position on. False when the scan meets
+    // an item that needs the full rules, or the end of the buffer.
     bool find_stops() {
-      if (reader_.end_ - position_ <= 64 || reader_.nul_in_buffer_) return false;
-      const item_scan::PlainStops found =
-          item_scan::plain_stops(data_ + position_, reader_.trims_in_buffer_);
-      mask_start_ = position_;
-      stops_ahead_ = found.stops;
-      pairs_ = found.pairs;
-      return stops_ahead_ != 0;
+      std::size_t at = mask_start_ + 64;
+      if (carry_.ends || !carry_.going) {
+        if (carry_.ends) {
+          carry_ = item_scan::ScanCarry();
+          return false;
+        }
+        at = position_;
+        carry_ = item_scan::scan_from_an_item();
+        reader_.last_fresh_start_ = at;
+      }
+      for (;;) {
+        if (reader_.end_ - at <= 64) {
+          carry_ = item_scan::ScanCarry();
+          return false;
+        }
+        const item_scan::PlainStops found =
+            item_scan::plain_stops(data_ + at, reader_.block_bits(at), carry_);
+        mask_start_ = at;
+        stops_ahead_ = found.stops;
+        pairs_ = found.pairs;
+        if (stops_ahead_ != 0) return true;
+        if (carry_.ends) {
+          carry_ = item_scan::ScanCarry();
+          return false;
+        }
+        at += 64;
+      }
     }
 
     ItemReader& reader_;
@@ -138,8 +179,30 @@ class ItemReader {
     std::size_t mask_start_;
     std::uint64_t stops_ahead_;
     std::uint64_t pairs_;
+    item_scan::ScanCarry carry_;
   };
 
+  // The bits of the 64 bytes from `at` on, which must end before the last byte of the
+  // buffer: from the blocks classified last, which are classified anew from `at` on when
+  // they do not hold them, or when they would have to be shifted into place for a block
+  // that lies well behind the last one classified anew.
+  block_kernels::BlockBits block_bits(std::size_t at) {
+    const std::size_t offset = at - batch_start_;
+    if (at < batch_start_ || offset + 64 > 64 * batch_blocks_ ||
+        (offset % 64 != 0 && at - last_fresh_start_ > 256)) {
+      classify_from(at);
+      return classes_[0];
+    }
+    if (offset % 64 == 0) return classes_[offset / 64];
+    return shifted_bits(offset);
+  }
+  void classify_from(std::size_t at);
+  block_kernels::BlockBits shifted_bits(std::size_t offset) const;
+  // Forgets the plain items found ahead, after a read by the full rules.
+  void forget_scan() {
+    stops_ahead_ = 0;
+    carry_ = item_scan::ScanCarry();
+  }
   bool refill();
   bool take_byte_order_mark();
   bool skip_blanks();  // false at the end of the text
@@ -147,17 +210,26 @@ class ItemReader {
   ItemEnd read_unquoted_pieces(const ItemPieces& piece);
   ItemEnd read_quoted_pieces(const ItemPieces& piece);
 
+  // Blocks classified at a time: 4 KiB of text.
+  static constexpr std::size_t kBatchBlocks = 64;
+
   ByteSource& source_;
-  std::vector<char> buffer_;
+  std::size_t capacity_;      // the bytes a read may put into the buffer
+  std::vector<char> buffer_;  // capacity_ bytes, and 64 bytes of zeros behind them
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   // The stops of the plain items not yet read among the 64 bytes from mask_start_ on
-  // (see item_scan::PlainStops); 0 when none are known.
+  // (see item_scan::PlainStops); 0 when none are known. The scan goes on behind that block
+  // as carry_ says.
   std::size_t mask_start_ = 0;
   std::uint64_t stops_ahead_ = 0;
   std::uint64_t pairs_ = 0;
-  bool nul_in_buffer_ = false;    // the buffer holds a NUL byte
-  bool trims_in_buffer_ = false;  // the buffer holds a blank, tab or quote
+  item_scan::ScanCarry carry_;
+  // The bits of the blocks from batch_start_ on, batch_blocks_ of them.
+  std::array<block_kernels::BlockBits, kBatchBlocks> classes_;
+  std::size_t batch_start_ = 0;
+  std::size_t batch_blocks_ = 0;
+  std::size_t last_fresh_start_ = 0;  // where a scan last began at the read position
   bool source_done_ = false;
   bool failed_ = false;
   const bool mark_ends_text_;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "text/block_kernels.hpp"
 #include "text/byte_scan.hpp"
 
 namespace qlx::item_scan {
@@ -42,92 +43,58 @@ inline const char* find_item_stop(const char* at, const char* end, bool number) 
   return at;
 }
 
-// One bit per byte of a 64-byte block, bit i for byte i, for each byte of interest.
-struct BlockBits {
-  std::uint64_t comma = 0;
-  std::uint64_t carriage_return = 0;
-  std::uint64_t line_feed = 0;
-  std::uint64_t blank = 0;
-  std::uint64_t tab_or_quote = 0;
-};
-
-// With `trims` false the block is known to hold no blank, tab or quote, and only the
-// comma and line-end bits are found.
-inline BlockBits block_bits(const char* at, bool trims) {
-  BlockBits bits;
-#if defined(QLX_SSE2)
-  const auto equal = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  const auto bits_of = [](__m128i hits, int part) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-  };
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    bits.comma |= bits_of(equal(bytes, ','), part);
-    bits.carriage_return |= bits_of(equal(bytes, '\r'), part);
-    bits.line_feed |= bits_of(equal(bytes, '\n'), part);
-    if (trims) {
-      bits.blank |= bits_of(equal(bytes, ' '), part);
-      bits.tab_or_quote |= bits_of(_mm_or_si128(equal(bytes, '\t'), equal(bytes, '"')), part);
-    }
-  }
-#else
-  const auto bits_of = [](std::uint64_t word, char c, int part) {
-    return byte_scan::gather_high_bits(bytes_equal(word, static_cast<unsigned char>(c)))
-           << (8 * part);
-  };
-  for (int part = 0; part < 8; ++part) {
-    const std::uint64_t word = load_word(at + 8 * part);
-    bits.comma |= bits_of(word, ',', part);
-    bits.carriage_return |= bits_of(word, '\r', part);
-    bits.line_feed |= bits_of(word, '\n', part);
-    if (trims) {
-      bits.blank |= bits_of(word, ' ', part);
-      bits.tab_or_quote |= bits_of(word, '\t', part) | bits_of(word, '"', part);
-    }
-  }
-#endif
-  return bits;
-}
-
-// The plain items of a 64-byte block that begins where an item begins: those that need
-// neither trimming nor quote handling. `stops` has a bit at the comma or first byte of
-// the line end that ends each of them; `pairs` a bit at each stop whose line end has a
-// second byte (CR LF, or LF CR).
+// The plain items of a 64-byte block: those that need neither trimming nor quote handling
+// nor dropping NUL bytes. `stops` has a bit at the comma or first byte of the line end that
+// ends each of them; `pairs` a bit at each stop whose line end has a second byte (CR LF).
 struct PlainStops {
   std::uint64_t stops = 0;
   std::uint64_t pairs = 0;
 };
 
-// For a block without NUL bytes, with its 65th byte readable; `trims` as for block_bits.
-inline PlainStops plain_stops(const char* at, bool trims) {
-  const BlockBits b = block_bits(at, trims);
-  // A CR takes a directly following LF along; a lone LF takes a directly following CR. So
-  // an LF is the second byte of a line end when a CR stands right before it, and a CR is
-  // the second byte when a lone LF stands right before it; every other CR, LF or comma is
-  // a stop. A pair's second byte is not a stop, and its stop gets a bit in `pairs`.
-  const std::uint64_t lf_after_cr = b.line_feed & (b.carriage_return << 1);
-  const std::uint64_t lone_lf = b.line_feed & ~lf_after_cr;
-  const std::uint64_t cr_after_lone_lf = b.carriage_return & (lone_lf << 1);
-  const std::uint64_t seconds = lf_after_cr | cr_after_lone_lf;
-  const std::uint64_t stops = b.comma | (b.carriage_return & ~cr_after_lone_lf) | lone_lf;
-  std::uint64_t pairs = (seconds >> 1) & stops;
-  // The partner of a stop in the last byte lies beyond the block: the two make a pair when
-  // they are CR and LF in either order, that is when their XOR is that of CR and LF (which
-  // a comma gives only with "+").
+// What a scan of block after block carries from one block into the next, about the last
+// byte of the block before.
+struct ScanCarry {
+  bool going = false;  // a block was scanned before, and the scan goes on behind it
+  bool ends = false;   // the block scanned last holds a byte that needs the full rules
+  bool start = false;  // an item begins at the first byte of the next block
+  bool carriage_return = false;
+  bool blank = false;
+};
+
+// A scan that begins at the first byte of an item.
+inline ScanCarry scan_from_an_item() {
+  ScanCarry carry;
+  carry.going = true;
+  carry.start = true;
+  return carry;
+}
+
+// The plain items of the block at `at`, whose bits are `b`, with its 65th byte readable,
+// in a scan that has reached it with `carry`; the carry is updated for the next block.
+// Only the items that end before the first byte that needs the full rules are plain, and
+// the scan ends with this block when it holds such a byte: the first byte of an item that
+// is a blank, tab or quote, a blank before a stop, a NUL byte, and an LF directly followed
+// by a CR (a line end of two bytes that the scan leaves to the full rules).
+inline PlainStops plain_stops(const char* at, const block_kernels::BlockBits& b, ScanCarry& carry) {
   constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
-  if ((stops & kLast) != 0 && (at[63] ^ at[64]) == ('\r' ^ '\n') && at[63] != ',') {
-    pairs |= kLast;
-  }
-  // Where the bits above cannot tell: LF CR LF, whose CR is the second byte of a line end
-  // and so leaves the last LF alone.
-  const std::uint64_t unclear = (b.carriage_return & (b.line_feed << 1) & (b.line_feed >> 1)) >> 1;
-  // Items that begin with a blank, tab or quote, or end with a blank, need the full rules;
-  // only the items before the first such place are plain.
-  const std::uint64_t starts = ((stops | seconds) << 1) | 1;
+  const std::uint64_t cr_before = std::uint64_t{carry.carriage_return};
+  const std::uint64_t lf_after_cr = b.line_feed & ((b.carriage_return << 1) | cr_before);
+  const std::uint64_t lone_lf = b.line_feed & ~lf_after_cr;
+  const std::uint64_t cr_next = (b.carriage_return >> 1) | (at[64] == '\r' ? kLast : 0);
+  const std::uint64_t lf_next = (b.line_feed >> 1) | (at[64] == '\n' ? kLast : 0);
+  const std::uint64_t stops = b.comma | b.carriage_return | lone_lf;
+  const std::uint64_t pairs = b.carriage_return & lf_next;
+  const std::uint64_t ends = stops | lf_after_cr;
+  const std::uint64_t starts = (ends << 1) | std::uint64_t{carry.start};
+  const std::uint64_t blank_before = (b.blank << 1) | std::uint64_t{carry.blank};
   const std::uint64_t special =
-      (starts & (b.blank | b.tab_or_quote)) | ((stops >> 1) & b.blank) | unclear;
-  std::uint64_t usable = ~std::uint64_t{0};
-  if (special != 0) usable = (std::uint64_t{1} << std::countr_zero(special)) - 1;
+      (starts & (b.blank | b.tab_or_quote)) | (stops & blank_before) | (lone_lf & cr_next) | b.nul;
+  carry.start = (ends & kLast) != 0;
+  carry.carriage_return = (b.carriage_return & kLast) != 0;
+  carry.blank = (b.blank & kLast) != 0;
+  if (special == 0) return {stops, pairs};
+  carry.ends = true;
+  const std::uint64_t usable = (std::uint64_t{1} << std::countr_zero(special)) - 1;
   return {stops & usable, pairs & usable};
 }
 

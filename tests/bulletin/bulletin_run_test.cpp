@@ -336,6 +336,29 @@ TEST(BulletinFiles, AreWrittenFromScratch) {
   EXPECT_EQ(drive.get("BULL3.GR"), golden("normal", "BULL3.GR"));
 }
 
+// Items longer than the read buffer are read in pieces and equal no key, whatever they
+// begin with: the bulletins are those of the same data with short unknown items in their
+// places.
+TEST(BulletinFiles, ItemsLongerThanTheReadBufferCountAsUnknownItems) {
+  QLX_NEEDS_TOOL("faketime");
+  const std::string longer(200000, '4');
+  const auto data_with = [](const std::string& a, const std::string& b, const std::string& c) {
+    return "2400\r\n" + a + "\r\n14400\r\n\"" + b + "\"\r\nlocal," + c + "\r\n2400\r\n";
+  };
+  const auto bulletins = [](const std::string& data) {
+    const test::ScratchDrive drive;
+    drive.configure(test::board_lines());
+    drive.put("SPEEDATA.TXT", data);
+    const auto result = drive.run({"BLT"});
+    EXPECT_TRUE(has_line(result.output, kReady)) << result.output;
+    return std::make_pair(drive.get("BULL3"), drive.get("BULL3.GR"));
+  };
+  const auto expected = bulletins(data_with("x", "y", "z"));
+  EXPECT_EQ(bulletins(data_with("2400" + longer, "14400\r\n" + longer, "\t\t" + longer + "  ")),
+            expected);
+  EXPECT_NE(expected.first.find("Unrecognized"), std::string::npos);
+}
+
 // The colour bulletin as a caller's terminal shows it: ansilove draws it 80 columns of 8
 // pixels wide.
 TEST(BulletinScreen, TheColourBulletinRendersEightyColumnsWide) {

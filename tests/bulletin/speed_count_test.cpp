@@ -115,6 +115,49 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   EXPECT_GT(keys.counted(numbers[3]), 0u);  // the empty lines
 }
 
+// Items longer than the read buffer come in pieces, of which no more is kept than the
+// longest key has: the counts are those of reading every item whole.
+TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
+  const std::string longer(100000, '0');
+  const std::string key = "a speed key of some length";
+  std::string text;
+  for (std::size_t i = 0; i < 4; ++i) {
+    text += "2400\r\n2400" + longer + "\r\n" + key + "\r\n" + key + longer + ",";
+    text += "\"" + key + "\"\r\n\"" + longer + "\r\n" + longer + "\"\r\n\t\t" + longer + "  \r\n";
+    text += std::string(i, ' ') + "2400" + std::string(i, ' ') + "\r\n";
+  }
+  const ScratchDirectory dir;
+  write_file(dir.path() / "SPEEDATA.TXT", text);
+  const std::vector<std::string> keys_of_slots = {"2400", key, "", "0"};
+
+  TestRun t;
+  t.run.traps.install_skip();
+  SpeedKeys keys;
+  for (const std::string& each : keys_of_slots) keys.add(each);
+  InFile file(t.run.files, t.run.traps);
+  file.open(dir / "SPEEDATA.TXT");
+  const ItemCounts counts = count_items(file, keys);
+  EXPECT_FALSE(counts.failed);
+
+  std::vector<std::uint64_t> equal(keys_of_slots.size());
+  std::uint64_t items = 0;
+  InFile pass(t.run.files, t.run.traps);
+  pass.open(dir / "SPEEDATA.TXT");
+  while (!pass.at_end()) {
+    const std::string item = pass.read_item();
+    for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
+      if (item == keys_of_slots[slot]) ++equal[slot];
+    }
+    ++items;
+  }
+  EXPECT_EQ(counts.items, items);
+  for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
+    EXPECT_EQ(keys.counted(slot), equal[slot]) << "key [" << keys_of_slots[slot] << "]";
+  }
+  EXPECT_EQ(keys.counted(0), 8u);
+  EXPECT_EQ(keys.counted(1), 8u);
+}
+
 TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
   TestRun t;
   t.run.traps.install_skip();

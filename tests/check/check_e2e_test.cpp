@@ -439,6 +439,32 @@ TEST(CheckRun, AFailingFirstPassStopsBeforeTheLinesOfTheLaterPasses) {
   }
 }
 
+// Items longer than the read buffer are read and written back in pieces, numbered or not,
+// exactly as they were: none of them equals a key.
+TEST(CheckRun, ItemsLongerThanTheReadBufferAreWrittenBackWhole) {
+  QLX_NEEDS_TOOL("faketime");
+  const std::string longer(300000, '4');
+  const std::string copy = "2400\r\n2400" + longer + "\r\n\t" + longer + "   \r\n\"" + longer +
+                           "\"\r\nlocal," + longer + "x\r\n57600\r\n";
+  struct Row {
+    const char* answer;
+    std::string items;
+  };
+  const Row rows[] = {
+      {"n\n",
+       "2400" + longer + "\r\n" + longer + "\r\n" + longer + "\r\n" + longer + "x\r\n57600\r\n"},
+      {"y\n", "Line      2 - 2400" + longer + "\r\nLine      3 - " + longer + "\r\nLine      4 - " +
+                  longer + "\r\nLine      6 - " + longer + "x\r\nLine      7 - 57600\r\n"},
+  };
+  for (const Row& row : rows) {
+    const CheckDirectory dir;
+    dir.configure(board_lines());
+    dir.put("SPEEDATA.CHK", copy);
+    dir.run(row.answer);
+    EXPECT_EQ(dir.get("SPEEDATA.ERR"), row.items + report_block(" 5")) << row.answer;
+  }
+}
+
 TEST(CheckRun, NumbersBeyondSixPlacesAreWrittenWholeAndStillCompared) {
   QLX_NEEDS_TOOL("faketime");
   std::string copy;

@@ -83,9 +83,12 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
       ASSERT_FALSE(check_in(dir, log, answer).stopped);
       ASSERT_EQ(read_file(dir.path() / "SPEEDATA.ERR").substr(0, final_items.size()), final_items);
     }
-    // The message each step's failure gives, from the phase the step belongs to.
+    // The message each step's failure gives, from the phase the step belongs to. With line
+    // numbers the numbering goes with the removal passes, and up to the rename of their
+    // result a failing step leaves the copy as it was.
     enum class Phase { copy, configuration_present, numbering, configuration, removals };
     Phase phase = Phase::copy;
+    bool renamed = false;
     std::vector<std::string> expected;
     for (const std::string& step : log.steps()) {
       const bool configuration = step.find("INI_MORV.TXT") != std::string::npos;
@@ -94,8 +97,11 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
       } else if (phase == Phase::configuration_present && step == "open_write SPEEDATA.TMP") {
         phase = Phase::numbering;
       } else if (phase == Phase::configuration && !configuration) {
+        phase = numbered ? Phase::numbering : Phase::removals;
+      } else if (phase == Phase::numbering && renamed) {
         phase = Phase::removals;
       }
+      renamed = step == "rename SPEEDATA.TMP SPEEDATA.CHK";
       switch (phase) {
         case Phase::copy:
           expected.push_back(kCopyTrap);
@@ -190,11 +196,11 @@ const FailingStepCase kFailingStepCases[] = {
      {"rename SPEEDATA.TMP SPEEDATA.CHK", 1},
      " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.\n" + kUnnumbered + "\n",
      kCopy},
-    {"rename_after_the_removals",
-     "y",
-     {"rename SPEEDATA.TMP SPEEDATA.CHK", 2},
-     kInternalError + "\n",
-     kNumbered},
+    // With line numbers, the numbering goes with the removals: a failing step there leaves
+    // the copy as it was, also once the lines of the passes are shown.
+    {"close_of_the_numbered_removals", "y", "close SPEEDATA.TMP",
+     "file\n" + test::console_lines({kVersionLine, test::kNumbersNotWritten}) + kUnnumbered + "\n",
+     kCopy},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckFailingStep, ::testing::ValuesIn(kFailingStepCases),

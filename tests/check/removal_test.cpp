@@ -71,7 +71,8 @@ std::string passes_of_the_check(const std::string& copy, const std::vector<std::
   const test::CurrentDirectory here(dir.path());
   write_file("SPEEDATA.CHK", copy);
   TestRun t;
-  if (numbered) {
+  // The numbering goes with the removal passes; without them it is a pass of its own.
+  if (numbered && keys.empty()) {
     t.run.traps.install_skip();
     InFile in(t.run.files, t.run.traps);
     in.open("SPEEDATA.CHK");
