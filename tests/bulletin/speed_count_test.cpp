@@ -1,6 +1,7 @@
 // Counting every active class in one pass, and the figures of the rows and the summary.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "bulletin/bulletin_command.hpp"
@@ -156,6 +157,54 @@ TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
   }
   EXPECT_EQ(keys.counted(0), 8u);
   EXPECT_EQ(keys.counted(1), 8u);
+}
+
+// Stretches of whole lines are counted beside the reading of the rest: on a file of many
+// parts, with a quote and an end-of-file mark late in it, the counts are those of reading
+// every item in order.
+TEST(CountItems, StretchesCountedApartGiveTheCountsOfReadingInOrder) {
+  std::mt19937 random(2026);
+  const std::vector<std::string> pieces = {"2400",   "33600", "local", "9600", " 2400", "2400 ",
+                                           "\t9600", ",",     "\r\n",  "\r",   "\n",    "\n\r",
+                                           "",       "LOCAL", "x",     "300"};
+  for (const int round : {0, 1, 2}) {
+    std::string text;
+    while (text.size() < 3000000) {
+      text += pieces[random() % pieces.size()];
+      text += random() % 2 == 0 ? "\r\n" : "";
+      if (round == 1 && text.size() > 2000000 && text.size() < 2000010) text += "\"9600\r\n2400\"";
+      if (round == 2 && text.size() > 2500000 && text.size() < 2500010) text += "\x1a";
+    }
+    const ScratchDirectory dir;
+    write_file(dir.path() / "SPEEDATA.TXT", text);
+    const std::vector<std::string> keys_of_slots = {"2400", "local", "9600", "", "300", "x"};
+    TestRun t;
+    t.run.traps.install_skip();
+    SpeedKeys keys;
+    for (const std::string& key : keys_of_slots) keys.add(key);
+    InFile file(t.run.files, t.run.traps);
+    file.open(dir / "SPEEDATA.TXT");
+    const ItemCounts counts = count_items(file, keys);
+    EXPECT_FALSE(counts.failed);
+
+    std::vector<std::uint64_t> equal(keys_of_slots.size());
+    std::uint64_t items = 0;
+    InFile pass(t.run.files, t.run.traps);
+    pass.open(dir / "SPEEDATA.TXT");
+    while (!pass.at_end()) {
+      const std::string item = pass.read_item();
+      for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
+        if (item == keys_of_slots[slot]) ++equal[slot];
+      }
+      ++items;
+    }
+    EXPECT_EQ(counts.items, items) << "round " << round;
+    for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
+      EXPECT_EQ(keys.counted(slot), equal[slot])
+          << "round " << round << ", key [" << keys_of_slots[slot] << "]";
+    }
+    EXPECT_GT(keys.counted(0), 50000u);
+  }
 }
 
 TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
