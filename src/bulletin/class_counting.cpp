@@ -79,9 +79,9 @@ class StretchCounting {
  public:
   StretchCounting(const SpeedKeys& keys, unsigned workers, std::size_t part_size) {
     for (unsigned i = 0; i < (workers + 2) * kGroup; ++i) free_.emplace_back(part_size);
-    for (unsigned i = 0; i < workers; ++i) {
-      counts_.push_back(std::make_unique<SpeedKeys>(keys));
-      threads_.emplace_back([this, i] { work(*counts_[i]); });
+    for (unsigned i = 0; i < workers; ++i) counts_.push_back(std::make_unique<SpeedKeys>(keys));
+    for (const std::unique_ptr<SpeedKeys>& counted : counts_) {
+      threads_.emplace_back([this, worker = counted.get()] { work(*worker); });
     }
   }
   ~StretchCounting() { stop(); }
