@@ -199,7 +199,15 @@ ItemCounts count_items(InFile& file, SpeedKeys& keys) {
           counting->take(part, from, to);
         });
   }
-  count_all_items(file, keys);
+  {
+    // The file goes before the counting threads do, also when a stop trap ends the run:
+    // nothing hands them a stretch any more.
+    struct Closing {
+      InFile& file;
+      ~Closing() { file.close(); }
+    } closing{file};
+    count_all_items(file, keys);
+  }
   if (stretches != nullptr) stretches->finish(keys);
   counts.items = keys.seen();
   counts.failed = file.had_failure();
