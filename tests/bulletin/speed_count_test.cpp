@@ -116,21 +116,12 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   EXPECT_GT(keys.counted(numbers[3]), 0u);  // the empty lines
 }
 
-// Items longer than the read buffer come in pieces, of which no more is kept than the
-// longest key has: the counts are those of reading every item whole.
-TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
-  const std::string longer(100000, '0');
-  const std::string key = "a speed key of some length";
-  std::string text;
-  for (std::size_t i = 0; i < 4; ++i) {
-    text += "2400\r\n2400" + longer + "\r\n" + key + "\r\n" + key + longer + ",";
-    text += "\"" + key + "\"\r\n\"" + longer + "\r\n" + longer + "\"\r\n\t\t" + longer + "  \r\n";
-    text += std::string(i, ' ') + "2400" + std::string(i, ' ') + "\r\n";
-  }
+// Counts the items of `text` as a SPEEDATA.TXT with count_items, and checks the counts
+// against reading every item in order with read_item; the counts of count_items.
+std::vector<std::uint64_t> counts_match_reading_in_order(
+    const std::string& text, const std::vector<std::string>& keys_of_slots) {
   const ScratchDirectory dir;
   write_file(dir.path() / "SPEEDATA.TXT", text);
-  const std::vector<std::string> keys_of_slots = {"2400", key, "", "0"};
-
   TestRun t;
   t.run.traps.install_skip();
   SpeedKeys keys;
@@ -152,11 +143,29 @@ TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
     ++items;
   }
   EXPECT_EQ(counts.items, items);
+  std::vector<std::uint64_t> counted;
   for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-    EXPECT_EQ(keys.counted(slot), equal[slot]) << "key [" << keys_of_slots[slot] << "]";
+    counted.push_back(keys.counted(slot));
+    EXPECT_EQ(counted.back(), equal[slot]) << "key [" << keys_of_slots[slot] << "]";
   }
-  EXPECT_EQ(keys.counted(0), 8u);
-  EXPECT_EQ(keys.counted(1), 8u);
+  return counted;
+}
+
+// Items longer than the read buffer come in pieces, of which no more is kept than the
+// longest key has: the counts are those of reading every item whole.
+TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
+  const std::string longer(100000, '0');
+  const std::string key = "a speed key of some length";
+  std::string text;
+  for (std::size_t i = 0; i < 4; ++i) {
+    text += "2400\r\n2400" + longer + "\r\n" + key + "\r\n" + key + longer + ",";
+    text += "\"" + key + "\"\r\n\"" + longer + "\r\n" + longer + "\"\r\n\t\t" + longer + "  \r\n";
+    text += std::string(i, ' ') + "2400" + std::string(i, ' ') + "\r\n";
+  }
+  const std::vector<std::uint64_t> counted =
+      counts_match_reading_in_order(text, {"2400", key, "", "0"});
+  EXPECT_EQ(counted[0], 8u);
+  EXPECT_EQ(counted[1], 8u);
 }
 
 // Stretches of whole lines are counted beside the reading of the rest: on a file of many
@@ -175,35 +184,10 @@ TEST(CountItems, StretchesCountedApartGiveTheCountsOfReadingInOrder) {
       if (round == 1 && text.size() > 2000000 && text.size() < 2000010) text += "\"9600\r\n2400\"";
       if (round == 2 && text.size() > 2500000 && text.size() < 2500010) text += "\x1a";
     }
-    const ScratchDirectory dir;
-    write_file(dir.path() / "SPEEDATA.TXT", text);
-    const std::vector<std::string> keys_of_slots = {"2400", "local", "9600", "", "300", "x"};
-    TestRun t;
-    t.run.traps.install_skip();
-    SpeedKeys keys;
-    for (const std::string& key : keys_of_slots) keys.add(key);
-    InFile file(t.run.files, t.run.traps);
-    file.open(dir / "SPEEDATA.TXT");
-    const ItemCounts counts = count_items(file, keys);
-    EXPECT_FALSE(counts.failed);
-
-    std::vector<std::uint64_t> equal(keys_of_slots.size());
-    std::uint64_t items = 0;
-    InFile pass(t.run.files, t.run.traps);
-    pass.open(dir / "SPEEDATA.TXT");
-    while (!pass.at_end()) {
-      const std::string item = pass.read_item();
-      for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-        if (item == keys_of_slots[slot]) ++equal[slot];
-      }
-      ++items;
-    }
-    EXPECT_EQ(counts.items, items) << "round " << round;
-    for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-      EXPECT_EQ(keys.counted(slot), equal[slot])
-          << "round " << round << ", key [" << keys_of_slots[slot] << "]";
-    }
-    EXPECT_GT(keys.counted(0), 50000u);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::vector<std::uint64_t> counted =
+        counts_match_reading_in_order(text, {"2400", "local", "9600", "", "300", "x"});
+    EXPECT_GT(counted[0], 50000u);
   }
 }
 

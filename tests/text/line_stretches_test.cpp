@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/items_of.hpp"
 #include "text/item_reader.hpp"
 
 namespace qlx {
@@ -17,15 +18,7 @@ namespace {
 using Items = std::vector<std::string>;
 
 Items items_of(std::string_view text, TextOrigin origin) {
-  TextSource source(text);
-  ItemReader reader(source, 1000, origin);
-  Items items;
-  std::string item;
-  while (!reader.at_end()) {
-    reader.read_item(item);
-    items.push_back(item);
-  }
-  return items;
+  return test::items_of(text, 1000, origin);
 }
 
 // A source that gives a text in reads of at most `most` bytes.
