@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/items_of.hpp"
 #include "text/block_kernels.hpp"
 #include "text/item_reader.hpp"
 #include "text/number_text.hpp"
@@ -13,15 +14,7 @@
 namespace {
 
 std::vector<std::string> full_rules(std::string_view text) {
-  qlx::TextSource source(text);
-  qlx::ItemReader reader(source, 7);
-  std::vector<std::string> items;
-  std::string item;
-  while (!reader.at_end()) {
-    reader.read_item(item);
-    items.push_back(item);
-  }
-  return items;
+  return qlx::test::items_of(text, 7);
 }
 
 std::vector<std::string> scanned(std::string_view text, std::size_t buffer) {

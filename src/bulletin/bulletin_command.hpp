@@ -61,8 +61,8 @@ struct ItemCounts {
   bool failed = false;  // a step failed (the file not open included); the counts stop there
 };
 
-// Counts the items of `file` up to its end, and in `keys` those that equal each key. A
-// failing step goes to the trap in force, and the counts stop there.
+// Counts the items of `file` up to its end, and in `keys` those that equal each key, and
+// closes the file. A failing step goes to the trap in force, and the counts stop there.
 ItemCounts count_items(InFile& file, SpeedKeys& keys);
 
 // A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to

@@ -61,6 +61,12 @@ std::uint64_t SpeedKeys::counted(std::size_t number) const {
   return 0;
 }
 
+void SpeedKeys::add_counts(const SpeedKeys& other) {
+  for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i] += other.cells_[i];
+  for (std::size_t i = 0; i < long_counts_.size(); ++i) long_counts_[i] += other.long_counts_[i];
+  other_seen_ += other.other_seen_;
+}
+
 std::uint64_t SpeedKeys::seen() const {
   std::uint64_t items = other_seen_;
   for (const std::uint64_t count : cells_) items += count;

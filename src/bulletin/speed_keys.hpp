@@ -76,6 +76,9 @@ class SpeedKeys {
     std::uint64_t* const cells_;
   };
 
+  // Adds the counts of `other`, a copy of these keys that counted items of its own.
+  void add_counts(const SpeedKeys& other);
+
   // How many items counters have counted for key `number`.
   std::uint64_t counted(std::size_t number) const;
   // How many items counters have seen.

@@ -24,7 +24,13 @@ void InFile::open(const std::string& name, bool ahead) {
     traps_.fail("open " + name + " for reading");
     return;
   }
-  reader_ = std::make_unique<ItemReader>(*source_);
+  reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
+}
+
+void InFile::hand_over_line_stretches(LineStretches::Take take) {
+  if (source_ == nullptr) return;
+  source_ = std::make_unique<LineStretches>(std::move(source_), std::move(take), kReadPart);
+  reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
 }
 
 void InFile::close() {

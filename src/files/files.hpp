@@ -15,12 +15,16 @@
 #include "files/file_system.hpp"
 #include "files/traps.hpp"
 #include "text/item_reader.hpp"
+#include "text/line_stretches.hpp"
 
 namespace qlx {
 
 // A file open for reading, or a handle that is not open.
 class InFile {
  public:
+  // The bytes a file is read in at a time.
+  static constexpr std::size_t kReadPart = std::size_t{1} << 16;
+
   InFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
 
   // `ahead`: the file is read from its start to its end while no file is written, and its
@@ -100,6 +104,11 @@ class InFile {
       done(read_item_pieces(pieces));
     }
   }
+
+  // For a caller that needs the items of the file but not their order: from here on the
+  // file hands `take` stretches of whole lines, to be read elsewhere, and gives only the
+  // rest (see LineStretches). Meant for a file that is open and not yet read.
+  void hand_over_line_stretches(LineStretches::Take take);
 
   // The next item read as a number: its leading value stored in 32 bits.
   float read_number();

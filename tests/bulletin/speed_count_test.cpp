@@ -1,6 +1,7 @@
 // Counting every active class in one pass, and the figures of the rows and the summary.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "bulletin/bulletin_command.hpp"
@@ -115,21 +116,12 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   EXPECT_GT(keys.counted(numbers[3]), 0u);  // the empty lines
 }
 
-// Items longer than the read buffer come in pieces, of which no more is kept than the
-// longest key has: the counts are those of reading every item whole.
-TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
-  const std::string longer(100000, '0');
-  const std::string key = "a speed key of some length";
-  std::string text;
-  for (std::size_t i = 0; i < 4; ++i) {
-    text += "2400\r\n2400" + longer + "\r\n" + key + "\r\n" + key + longer + ",";
-    text += "\"" + key + "\"\r\n\"" + longer + "\r\n" + longer + "\"\r\n\t\t" + longer + "  \r\n";
-    text += std::string(i, ' ') + "2400" + std::string(i, ' ') + "\r\n";
-  }
+// Counts the items of `text` as a SPEEDATA.TXT with count_items, and checks the counts
+// against reading every item in order with read_item; the counts of count_items.
+std::vector<std::uint64_t> counts_match_reading_in_order(
+    const std::string& text, const std::vector<std::string>& keys_of_slots) {
   const ScratchDirectory dir;
   write_file(dir.path() / "SPEEDATA.TXT", text);
-  const std::vector<std::string> keys_of_slots = {"2400", key, "", "0"};
-
   TestRun t;
   t.run.traps.install_skip();
   SpeedKeys keys;
@@ -151,11 +143,52 @@ TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
     ++items;
   }
   EXPECT_EQ(counts.items, items);
+  std::vector<std::uint64_t> counted;
   for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-    EXPECT_EQ(keys.counted(slot), equal[slot]) << "key [" << keys_of_slots[slot] << "]";
+    counted.push_back(keys.counted(slot));
+    EXPECT_EQ(counted.back(), equal[slot]) << "key [" << keys_of_slots[slot] << "]";
   }
-  EXPECT_EQ(keys.counted(0), 8u);
-  EXPECT_EQ(keys.counted(1), 8u);
+  return counted;
+}
+
+// Items longer than the read buffer come in pieces, of which no more is kept than the
+// longest key has: the counts are those of reading every item whole.
+TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
+  const std::string longer(100000, '0');
+  const std::string key = "a speed key of some length";
+  std::string text;
+  for (std::size_t i = 0; i < 4; ++i) {
+    text += "2400\r\n2400" + longer + "\r\n" + key + "\r\n" + key + longer + ",";
+    text += "\"" + key + "\"\r\n\"" + longer + "\r\n" + longer + "\"\r\n\t\t" + longer + "  \r\n";
+    text += std::string(i, ' ') + "2400" + std::string(i, ' ') + "\r\n";
+  }
+  const std::vector<std::uint64_t> counted =
+      counts_match_reading_in_order(text, {"2400", key, "", "0"});
+  EXPECT_EQ(counted[0], 8u);
+  EXPECT_EQ(counted[1], 8u);
+}
+
+// Stretches of whole lines are counted beside the reading of the rest: on a file of many
+// parts, with a quote and an end-of-file mark late in it, the counts are those of reading
+// every item in order.
+TEST(CountItems, StretchesCountedApartGiveTheCountsOfReadingInOrder) {
+  std::mt19937 random(2026);
+  const std::vector<std::string> pieces = {"2400",   "33600", "local", "9600", " 2400", "2400 ",
+                                           "\t9600", ",",     "\r\n",  "\r",   "\n",    "\n\r",
+                                           "",       "LOCAL", "x",     "300"};
+  for (const int round : {0, 1, 2}) {
+    std::string text;
+    while (text.size() < 3000000) {
+      text += pieces[random() % pieces.size()];
+      text += random() % 2 == 0 ? "\r\n" : "";
+      if (round == 1 && text.size() > 2000000 && text.size() < 2000010) text += "\"9600\r\n2400\"";
+      if (round == 2 && text.size() > 2500000 && text.size() < 2500010) text += "\x1a";
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::vector<std::uint64_t> counted =
+        counts_match_reading_in_order(text, {"2400", "local", "9600", "", "300", "x"});
+    EXPECT_GT(counted[0], 50000u);
+  }
 }
 
 TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {

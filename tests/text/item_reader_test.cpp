@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "text/block_kernels.hpp"
-
 #include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/items_of.hpp"
+#include "text/block_kernels.hpp"
 
 namespace qlx {
 namespace {
@@ -59,18 +60,7 @@ Items rule_items(std::string text) {
   return items;
 }
 
-// Every item of a text by the full rules alone: items while not at the end.
-Items items_of(const std::string& text, std::size_t buffer_size) {
-  TextSource source(text);
-  ItemReader reader(source, buffer_size);
-  Items items;
-  std::string item;
-  while (!reader.at_end()) {
-    reader.read_item(item);
-    items.push_back(item);
-  }
-  return items;
-}
+using test::items_of;
 
 // Every item as the files layer reads them: the in-place scan where it applies, one item
 // or a run of them at a time, and the full rules for the rest.
