@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/platform.hpp"
 #include "text/item_reader.hpp"
@@ -32,24 +33,6 @@ class TypedLine final : public ByteSource {
   Keyboard& keyboard_;
   Console* echo_;
 };
-
-struct Answer {
-  std::string text;    // the item, cut to kLongestAnswer + 1 characters
-  bool single = true;  // the line held this one item and nothing more
-};
-
-// The one item of a typed line, as single_item() takes it, read in pieces.
-Answer read_answer(TypedLine& line) {
-  ItemReader reader(line, 256, TextOrigin::typed_line);
-  Answer answer;
-  if (reader.at_end()) return answer;
-  const ItemEnd end = reader.read_item_pieces([&answer](std::string_view piece, bool) {
-    const std::size_t room = kLongestAnswer + 1 - answer.text.size();
-    answer.text.append(piece.substr(0, room));
-  });
-  answer.single = end == ItemEnd::end_of_text;
-  return answer;
-}
 
 }  // namespace
 
@@ -108,9 +91,9 @@ std::string ask(Console& console, Keyboard& keyboard, std::string_view prompt, Q
     const bool typed = keyboard.start_line();
     const bool echo = !keyboard.shows_typing() || !typed;
     TypedLine line(keyboard, echo ? &console : nullptr);
-    Answer answer;
+    std::optional<std::string> answer = std::string();
     if (typed) {
-      answer = read_answer(line);
+      answer = single_item(line, kLongestAnswer + 1);
       line.drain();
     }
     if (echo) {
@@ -118,7 +101,7 @@ std::string ask(Console& console, Keyboard& keyboard, std::string_view prompt, Q
     } else {
       console.typed_line_done();
     }
-    if (answer.single) return answer.text;
+    if (answer) return *answer;
     console.line_end();
     console.text("Redo from start");
     console.line_end();

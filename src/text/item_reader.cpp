@@ -267,10 +267,17 @@ ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
 
 std::optional<std::string> single_item(std::string_view line) {
   TextSource source(line);
-  ItemReader reader(source, 256, TextOrigin::typed_line);
+  return single_item(source, line.size());
+}
+
+std::optional<std::string> single_item(ByteSource& line, std::size_t kept) {
+  ItemReader reader(line, 256, TextOrigin::typed_line);
   std::string item;
   if (reader.at_end()) return item;
-  if (reader.read_item(item) != ItemEnd::end_of_text) return std::nullopt;
+  const ItemEnd end = reader.read_item_pieces([&item, kept](std::string_view piece, bool) {
+    item.append(piece.substr(0, kept - item.size()));
+  });
+  if (end != ItemEnd::end_of_text) return std::nullopt;
   return item;
 }
 

@@ -241,5 +241,8 @@ class ItemReader {
 // than one item (a comma outside quotes, or more than blanks after a quoted item). Code 26
 // is an ordinary character of the line.
 std::optional<std::string> single_item(std::string_view line);
+// The same for a line read from `line` in pieces, of which no more than the first `kept`
+// characters of the item are kept: a line of any length costs no more memory.
+std::optional<std::string> single_item(ByteSource& line, std::size_t kept);
 
 }  // namespace qlx
