@@ -38,7 +38,7 @@ bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
 }  // namespace
 
 void write_bulletin(RunContext& run, const Configuration& config) {
-  const RunLock lock(run.console, ".", "\\QLX_PROG", RunLock::Mode::shared);
+  const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::shared);
   if (!bulletin_names_are_free(run, config)) return;
   BulletinCommand command(run, config);
   command.write_bulletin_head();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,9 +82,38 @@ std::string drive_root();
 // as written. On Windows the name as it is: the system resolves it so itself.
 std::string dos_file_name(const std::string& name);
 
-// Both return false when the step failed (for make_directory also when it exists already).
+// Both return false when the step failed (for make_directory also when it exists already);
+// errno then says why.
 bool make_directory(const std::string& path);
 bool change_directory(const std::string& path);
+
+// The system's words for an error number of the C library (errno): "No such file or
+// directory".
+std::string error_text(int error);
+
+// Each of these returns 0 when the step was done, else the error number (errno) that says
+// why it was not.
+// Deletes a file, never a directory; ENOENT when there is none.
+int remove_file(const std::string& name);
+// Gives `from` the name `to`, replacing a file of that name in one step, written through to
+// the disk where the system offers that.
+int rename_file(const std::string& from, const std::string& to);
+// Writes the entries of a directory through to the disk, so that the files created, renamed
+// and deleted in it stay so after a loss of power.
+int sync_directory(const std::string& path);
+
+// What the system tells of an open file: its size, and what identifies it among the files
+// of the system while it exists (device and file number), as text.
+struct FileFacts {
+  std::uintmax_t size = 0;
+  std::string identity;
+};
+std::optional<FileFacts> file_facts(std::FILE* file);
+// Reads up to `size` bytes of an open, unbuffered file from byte `offset` on, without moving
+// the place where its sequential reads go on; how many, or -1 when the read failed.
+std::ptrdiff_t read_file_at(std::FILE* file, std::uintmax_t offset, char* into, std::size_t size);
+// Moves the place where the sequential reads of an open, unbuffered file go on.
+bool seek_file(std::FILE* file, std::uintmax_t offset);
 
 // Writes what the system holds of the file through to the disk.
 bool sync_file(std::FILE* file);
@@ -119,9 +149,12 @@ class DirectoryLock {
 
   // Takes the lock on `directory`, waiting for it when `wait` is true.
   Outcome lock(const std::string& directory, Mode mode, bool wait);
+  // The error number (errno) of the last lock that was unavailable.
+  int error() const { return error_; }
 
  private:
   std::intptr_t handle_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace qlx::platform

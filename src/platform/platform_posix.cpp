@@ -11,6 +11,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -172,6 +173,59 @@ bool change_directory(const std::string& path) {
   return ::chdir(path.c_str()) == 0;
 }
 
+std::string error_text(int error) {
+  return std::strerror(error);
+}
+
+int remove_file(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int sync_directory(const std::string& path) {
+  const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return errno;
+  int error = 0;
+  while (::fsync(directory) != 0) {
+    // Some file systems keep no entries of their own to write out, and say so.
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) error = errno;
+    break;
+  }
+  ::close(directory);
+  return error;
+}
+
+std::optional<FileFacts> file_facts(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0) return std::nullopt;
+  FileFacts facts;
+  facts.size = S_ISREG(status.st_mode) ? static_cast<std::uintmax_t>(status.st_size) : 0;
+  facts.identity = std::to_string(static_cast<std::uintmax_t>(status.st_dev)) + ":" +
+                   std::to_string(static_cast<std::uintmax_t>(status.st_ino));
+  return facts;
+}
+
+std::ptrdiff_t read_file_at(std::FILE* file, std::uintmax_t offset, char* into, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t count =
+        ::pread(::fileno(file), into + got, size - got, static_cast<off_t>(offset + got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+bool seek_file(std::FILE* file, std::uintmax_t offset) {
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 bool sync_file(std::FILE* file) {
   return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
@@ -224,7 +278,10 @@ DirectoryLock::~DirectoryLock() {
 DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
   if (handle_ < 0) {
     const int opened = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened < 0) return Outcome::unavailable;
+    if (opened < 0) {
+      error_ = errno;
+      return Outcome::unavailable;
+    }
     handle_ = opened;
   }
   const int operation = (mode == Mode::shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
@@ -233,7 +290,9 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
     result = ::flock(static_cast<int>(handle_), operation);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return Outcome::taken;
-  return errno == EWOULDBLOCK ? Outcome::busy : Outcome::unavailable;
+  if (!wait && errno == EWOULDBLOCK) return Outcome::busy;
+  error_ = errno;
+  return Outcome::unavailable;
 }
 
 std::tm local_calendar(std::time_t seconds) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -249,12 +251,91 @@ std::string dos_file_name(const std::string& name) {
   return name;
 }
 
+namespace {
+
+// The error number (errno) that stands for the last Win32 error.
+int last_error_number() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return ENOLCK;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
 bool make_directory(const std::string& path) {
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+  errno = last_error_number();
+  return false;
 }
 
 bool change_directory(const std::string& path) {
-  return ::SetCurrentDirectoryA(path.c_str()) != 0;
+  if (::SetCurrentDirectoryA(path.c_str())) return true;
+  errno = last_error_number();
+  return false;
+}
+
+
+std::string error_text(int error) {
+  return std::strerror(error);
+}
+
+int remove_file(const std::string& name) {
+  return ::DeleteFileA(name.c_str()) ? 0 : last_error_number();
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+  // Written through: the rename is on the disk when the call returns.
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : last_error_number();
+}
+
+int sync_directory(const std::string&) {
+  // The entries of a directory are written through by the calls that change them.
+  return 0;
+}
+
+std::optional<FileFacts> file_facts(std::FILE* file) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &information)) {
+    return std::nullopt;
+  }
+  FileFacts facts;
+  facts.size = (std::uintmax_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  facts.identity = std::to_string(information.dwVolumeSerialNumber) + ":" +
+                   std::to_string((std::uintmax_t{information.nFileIndexHigh} << 32) |
+                                  information.nFileIndexLow);
+  return facts;
+}
+
+std::ptrdiff_t read_file_at(std::FILE* file, std::uintmax_t offset, char* into, std::size_t size) {
+  const long long here = ::_ftelli64(file);
+  if (here < 0 || ::_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) return -1;
+  const std::size_t got = std::fread(into, 1, size, file);
+  const bool failed = got < size && std::ferror(file);
+  std::clearerr(file);
+  if (::_fseeki64(file, here, SEEK_SET) != 0 || failed) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+bool seek_file(std::FILE* file, std::uintmax_t offset) {
+  return ::_fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
 }
 
 bool sync_file(std::FILE* file) {
@@ -282,7 +363,10 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
     const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Outcome::unavailable;
+    if (file == INVALID_HANDLE_VALUE) {
+      error_ = last_error_number();
+      return Outcome::unavailable;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(file);
   }
   DWORD flags = mode == Mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
@@ -291,7 +375,9 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
   if (::LockFileEx(reinterpret_cast<HANDLE>(handle_), flags, 0, 1, 0, &start)) {
     return Outcome::taken;
   }
-  return ::GetLastError() == ERROR_LOCK_VIOLATION ? Outcome::busy : Outcome::unavailable;
+  if (!wait && ::GetLastError() == ERROR_LOCK_VIOLATION) return Outcome::busy;
+  error_ = last_error_number();
+  return Outcome::unavailable;
 }
 
 std::tm local_calendar(std::time_t seconds) {

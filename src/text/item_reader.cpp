@@ -22,7 +22,7 @@ ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin o
     : source_(source),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
       buffer_(capacity_ + 64),
-      mark_ends_text_(origin == TextOrigin::file),
+      mark_ends_text_(origin != TextOrigin::typed_line),
       byte_order_mark_ahead_(origin == TextOrigin::file) {}
 
 bool ItemReader::refill() {

@@ -35,9 +35,10 @@ enum class ItemEnd {
 };
 
 // Where a text comes from. In a file the readable text ends at an end-of-file mark (code
-// 26), and a UTF-8 byte-order mark at its very start is not part of it. A line typed at the
-// keyboard has neither: code 26 and those bytes are ordinary characters there.
-enum class TextOrigin { file, typed_line };
+// 26), and a UTF-8 byte-order mark at its very start is not part of it. A part of a file
+// that begins after its start ends at a mark too, but has no byte-order mark. A line typed
+// at the keyboard has neither: code 26 and those bytes are ordinary characters there.
+enum class TextOrigin { file, file_part, typed_line };
 
 class ItemReader {
  public:

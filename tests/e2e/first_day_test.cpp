@@ -101,6 +101,11 @@ TEST(FirstDay, ExitStatusForJobs) {
   };
   const Row rows[] = {
       {"get", {"GET"}, [](const ScratchDrive&) {}, 0},
+      // A log that cannot be read is a failure, told on standard error.
+      {"log_missing",
+       {"GET"},
+       [](const ScratchDrive& d) { fs::remove(d.work() / "CALLS2.LOG"); },
+       2},
       {"no_configuration",
        {"GET"},
        [](const ScratchDrive& d) { fs::remove(d.work() / "INI_MORV.TXT"); },
@@ -121,6 +126,7 @@ TEST(FirstDay, ExitStatusForJobs) {
       const ScratchDrive drive;
       drive.configure(board_lines());
       drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
+      drive.put("CALLS2.LOG", "12:40:00 Login: Bo at 9600 bps\r\n");
       row.prepare(drive);
       std::vector<std::string> env;
       if (*setting != '\0') env.emplace_back(setting);

@@ -90,17 +90,20 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += options.close_input ? " <&-" : " < " + quoted(io / "input");
-  command += options.close_output ? " >&- 2> " + quoted(io / "output")
-                                  : " > " + quoted(io / "output") + " 2>&1";
+  command += options.close_output ? " >&-" : " > " + quoted(io / "output");
+  command += " 2> " + quoted(io / "errors");
   const int status = std::system(command.c_str());
   BinaryResult result;
   result.output = read_file(io.path() / "output");
+  result.errors = read_file(io.path() / "errors");
   if (testing_windows_program()) {
-    std::string lines;
-    for (std::size_t i = 0; i < result.output.size(); ++i) {
-      if (result.output.compare(i, 2, "\r\n") != 0) lines += result.output[i];
+    for (std::string* text : {&result.output, &result.errors}) {
+      std::string lines;
+      for (std::size_t i = 0; i < text->size(); ++i) {
+        if (text->compare(i, 2, "\r\n") != 0) lines += (*text)[i];
+      }
+      *text = std::move(lines);
     }
-    result.output = std::move(lines);
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;

@@ -18,14 +18,14 @@ struct BinaryOptions {
   // The most bytes any file the program writes may hold (a disk that is full), 0 for no
   // limit. A write beyond it is cut short there and then fails.
   unsigned long file_size_limit = 0;
-  // Standard input or output closed, as `<&-` and `>&-` leave them; the output then holds
-  // standard error alone.
+  // Standard input or output closed, as `<&-` and `>&-` leave them.
   bool close_input = false;
   bool close_output = false;
 };
 
 struct BinaryResult {
-  std::string output;  // standard output and standard error
+  std::string output;  // standard output
+  std::string errors;  // standard error
   int status = -1;     // exit status, -1 when it did not exit normally
 };
 
