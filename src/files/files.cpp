@@ -55,8 +55,11 @@ class InFile::PartSource final : public ByteSource {
 
 std::string resolved_name(const std::string& name) {
   std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(name, error);
-  return error ? name : path.lexically_normal().string();
+  const std::filesystem::path path = std::filesystem::absolute(name, error).lexically_normal();
+  if (error) return name;
+  // A directory is named without a separator at its end.
+  return path.has_filename() || path == path.root_path() ? path.string()
+                                                         : path.parent_path().string();
 }
 
 void InFile::open(const std::string& name, bool ahead) {

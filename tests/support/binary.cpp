@@ -87,6 +87,7 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   if (options.unprivileged && ::geteuid() == 0) {
     command += " setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
+  for (const std::string& part : options.wrapper) command += " " + quoted(part);
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += options.close_input ? " <&-" : " < " + quoted(io / "input");

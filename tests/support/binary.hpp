@@ -18,6 +18,8 @@ struct BinaryOptions {
   // The most bytes any file the program writes may hold (a disk that is full), 0 for no
   // limit. A write beyond it is cut short there and then fails.
   unsigned long file_size_limit = 0;
+  // A program that starts the program under test, with its arguments (strace, say).
+  std::vector<std::string> wrapper;
   // Standard input or output closed, as `<&-` and `>&-` leave them.
   bool close_input = false;
   bool close_output = false;

@@ -36,6 +36,8 @@ inline const std::string kCheckSpeedData =
     " Not all speeds could be added to SPEEDATA.TXT; please check that file.";
 inline const std::string kKeptForNextRun =
     " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
+// With log marks, when the speeds could not be moved.
+inline const std::string kTakenAgain = " The next GET takes these logons from the logs again.";
 inline const std::string kDeleteByHand =
     " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
 // The last line of GET's stop when what an unfinished run left cannot be set right.
