@@ -26,8 +26,8 @@ void scan_log(RunContext& run, const std::string& name, OutFile& speeds);
 // them when it is no longer the log the mark was made on, and gives the mark it leaves.
 // Nothing when the log could not be read: its mark stays, and the speeds this scan found
 // in it are taken out of `speeds` again.
-std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name,
-                                          OutFile& speeds, const std::optional<LogMark>& mark);
+std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name, OutFile& speeds,
+                                          const std::optional<LogMark>& mark);
 
 // What GET has in hand when it moves the speeds: with log marks on, the marks the logs
 // have once the speeds are moved.

@@ -182,8 +182,8 @@ void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
   if (log.had_failure()) run.tell_failure(log.failure());
 }
 
-std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name,
-                                          OutFile& speeds, const std::optional<LogMark>& mark) {
+std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name, OutFile& speeds,
+                                          const std::optional<LogMark>& mark) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
   log.open(platform::dos_file_name(name));

@@ -32,9 +32,9 @@ constexpr const char* kTakenAgain = " The next GET takes these logons from the l
 
 // How far the speed values got.
 struct FilterOutcome {
-  bool all_recorded = true;  // every logon found reached TMPSPEED.DAT
-  bool all_moved = false;    // every value of TMPSPEED.DAT was handled and SPEEDATA.TXT is on disk
-  bool restored = true;      // when not all moved: SPEEDATA.TXT holds what it held before
+  bool all_recorded = true;   // every logon found reached TMPSPEED.DAT
+  bool all_moved = false;     // every value of TMPSPEED.DAT was handled and SPEEDATA.TXT is on disk
+  bool restored = true;       // when not all moved: SPEEDATA.TXT holds what it held before
   bool record_stays = false;  // the move is done, but its record stays for the next run
   std::uint64_t values = 0;   // the values of TMPSPEED.DAT that were read
 };
@@ -101,8 +101,8 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
   if (!collected.marks) return true;
   // A SPEEDATA.TXT made by this run is on the disk only once its directory is.
   if (!run.files.sync_directory(".")) {
-    run.tell_failure("cannot write " + resolved_name(".") + " through to the disk: " +
-                     run.files.failure_reason());
+    run.tell_failure("cannot write " + resolved_name(".") +
+                     " through to the disk: " + run.files.failure_reason());
     return false;
   }
   const MarksAdvance advance = advance_marks(run, *collected.marks);
@@ -165,8 +165,7 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
   }
 }
 
-void show_closing_lines(RunContext& run, const Collected& collected,
-                        const FilterOutcome& outcome) {
+void show_closing_lines(RunContext& run, const Collected& collected, const FilterOutcome& outcome) {
   Console& console = run.console;
   const auto line = [&](const char* text) {
     console.text(text);

@@ -210,9 +210,9 @@ bool record_move(RunContext& run, const OutFile& speed_data, const InFile& value
     failure = "cannot tell the length of " +
               resolved_name(speed_data_size ? kTemporarySpeedFile : kSpeedDataFile) + ": " +
               run.files.failure_reason();
-  } else if (const std::string reason = write_through(
-                 run.files, kMoveRecordFile,
-                 move_record_text(*speed_data_size, *temporary_size, marks));
+  } else if (const std::string reason =
+                 write_through(run.files, kMoveRecordFile,
+                               move_record_text(*speed_data_size, *temporary_size, marks));
              !reason.empty()) {
     failure = cannot_write(kMoveRecordFile, reason);
   } else if (!run.files.sync_directory(kWorkDirectoryHere)) {

@@ -26,14 +26,14 @@ class InFile::PartSource final : public ByteSource {
       : file_(std::move(file)), at_(from), to_(to) {}
 
   std::ptrdiff_t read(char* into, std::size_t size) override {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uintmax_t>(size, to_ - at_));
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(size, to_ - at_));
     if (wanted == 0) return 0;
     const std::ptrdiff_t count = file_->read(into, wanted);
     if (count <= 0) return count < 0 ? -1 : 0;
     if (!mark_) {
       const void* mark = std::memchr(into, kEndOfFileMark, static_cast<std::size_t>(count));
-      if (mark != nullptr) mark_ = at_ + static_cast<std::uintmax_t>(static_cast<const char*>(mark) - into);
+      if (mark != nullptr)
+        mark_ = at_ + static_cast<std::uintmax_t>(static_cast<const char*>(mark) - into);
     }
     at_ += static_cast<std::uintmax_t>(count);
     return count;
@@ -90,8 +90,8 @@ void InFile::close() {
 void InFile::note_failure(const std::string& reason) {
   failed_ = true;
   if (!failure_.empty()) return;
-  failure_ = "cannot read " + (name_.empty() ? std::string("a file without a name")
-                                             : resolved_name(name_));
+  failure_ = "cannot read " +
+             (name_.empty() ? std::string("a file without a name") : resolved_name(name_));
   if (!reason.empty()) failure_ += ": " + reason;
 }
 
@@ -221,8 +221,8 @@ void OutFile::open_append(const std::string& name) {
 void OutFile::note_failure(const std::string& reason) {
   failed_ = true;
   if (!failure_.empty()) return;
-  failure_ = "cannot write " + (name_.empty() ? std::string("a file without a name")
-                                              : resolved_name(name_));
+  failure_ = "cannot write " +
+             (name_.empty() ? std::string("a file without a name") : resolved_name(name_));
   if (!reason.empty()) failure_ += ": " + reason;
 }
 
@@ -269,7 +269,8 @@ void OutFile::close() {
 bool OutFile::cut_to(std::uintmax_t length) {
   if (sink_ == nullptr) return false;
   if (length >= written_) {
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(length - written_, buffer_.size())));
+    buffer_.resize(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(length - written_, buffer_.size())));
   } else {
     buffer_.clear();
     if (!sink_->cut_back(written_ - length)) {

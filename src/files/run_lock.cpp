@@ -4,8 +4,7 @@
 
 namespace qlx {
 
-RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view shown,
-                 Mode mode) {
+RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view shown, Mode mode) {
   using Outcome = platform::DirectoryLock::Outcome;
   Outcome outcome = lock_.lock(directory, mode, false);
   if (outcome == Outcome::busy) {
@@ -16,8 +15,8 @@ RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view
     outcome = lock_.lock(directory, mode, true);
   }
   if (outcome == Outcome::taken) return;
-  run.tell_failure("cannot lock " + resolved_name(directory) + " against other runs: " +
-                   platform::error_text(lock_.error()));
+  run.tell_failure("cannot lock " + resolved_name(directory) +
+                   " against other runs: " + platform::error_text(lock_.error()));
   run.traps.install_stop(
       {" I could not lock " + std::string(shown) + " against other runs of QLX_MORV.",
        " Nothing has been done. Program halted....."});

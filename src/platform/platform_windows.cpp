@@ -289,7 +289,6 @@ bool change_directory(const std::string& path) {
   return false;
 }
 
-
 std::string error_text(int error) {
   return std::strerror(error);
 }

@@ -273,3 +273,66 @@ TEST(FailingSteps, ATemporaryFileThatStaysIsNamedToTheOperator) {
 
 }  // namespace
 }  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// The speeds of SPEEDATA.TXT, line by line, in sorted order.
+std::vector<std::string> speed_lines(const test::ScratchDirectory& dir) {
+  std::vector<std::string> lines;
+  const std::string data =
+      fs::exists(dir.path() / "SPEEDATA.TXT") ? read_file(dir.path() / "SPEEDATA.TXT") : "";
+  for (std::size_t start = 0; start < data.size();) {
+    const std::size_t end = data.find("\r\n", start);
+    lines.push_back(data.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// With log marks each step of a GET fails in turn, and the next GET runs without fault:
+// then every logon is in SPEEDATA.TXT once, whatever the failing step was.
+TEST(FailingSteps, WithLogMarksEveryLogonCountsOnceAfterTheNextGet) {
+  const test::ScratchDirectory dir;
+  const test::CurrentDirectory in_work(dir.path());
+  const auto get = [&](const test::FailingStep& failing) {
+    test::StepFileSystem files(failing);
+    test::TestRun t({}, files);
+    t.run.options.log_marks = true;
+    t.run.traps.install_stop({kNoConfiguration});
+    try {
+      collect_speeds(t.run, board(true));
+    } catch (const ProgramEnd&) {
+    }
+    return files.steps();
+  };
+  const auto first_night = [&] {
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    write_file(dir.path() / "CALLS1.LOG", kCalls1);
+    write_file(dir.path() / "CALLS2.LOG", kCalls2);
+    write_file(dir.path() / "SPEEDATA.TXT", kKept);
+    get({});
+    // The second night's logons.
+    write_file(dir.path() / "CALLS1.LOG", kCalls1 + "14:00:00 Login: Di 33600\r\n");
+    write_file(dir.path() / "CALLS2.LOG", kCalls2 + "14:30:00 Login: Ed 28800\r\n");
+  };
+  // Sorted: the logons of a night that failed come a night later.
+  const std::vector<std::string> expected = {"14400", "2400", "28800", "300", "33600", "local"};
+  first_night();
+  const std::vector<std::string> steps = get({});
+  ASSERT_EQ(speed_lines(dir), expected);
+  ASSERT_GT(steps.size(), 20u);
+  for (std::size_t n = 1; n <= steps.size(); ++n) {
+    SCOPED_TRACE("step " + std::to_string(n) + ": " + steps[n - 1]);
+    first_night();
+    get(static_cast<int>(n));
+    get({});
+    EXPECT_EQ(speed_lines(dir), expected);
+    EXPECT_FALSE(fs::exists(dir.path() / "TMPSPEED.MOV"));
+  }
+}
+
+}  // namespace
+}  // namespace qlx

@@ -19,6 +19,7 @@
 
 #include "support/binary.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 #include "support/scratch.hpp"
 
@@ -67,6 +68,42 @@ TEST(ShortWrites, ACutShortWriteMakesUpNoSpeed) {
       const std::string left = drive.get("TMPSPEED.DAT");
       EXPECT_TRUE(left.empty() || left.ends_with("\r\n")) << limit;
     }
+  }
+}
+
+// A disk so full that not one of the speeds found gets into TMPSPEED.DAT: GET must not say
+// that the other speeds were added. With log marks nothing moves, and the marks stay.
+TEST(ShortWrites, NoSpeedRecordedIsNotCalledAdded) {
+  QLX_POSIX_PROGRAM_ONLY("file size limits (prlimit)");
+  std::string log;
+  // 28,000 bytes of speeds, which TMPSPEED.DAT gets in one write.
+  for (int i = 0; i < 4000; ++i) log += "12:00:00 Login: Caller at 14400 bps\r\n";
+  for (const bool marks : {false, true}) {
+    SCOPED_TRACE(marks ? "with log marks" : "without");
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[7] = "-";
+    drive.configure(lines);
+    drive.put("CALLS1.LOG", log);
+    drive.put("SPEEDATA.TXT", "2400\r\n");
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.file_size_limit = 16 * 1024;
+    options.env = {"QLX_EXIT_STATUS=1"};
+    if (marks) options.env.emplace_back("QLX_LOG_MARKS=1");
+    const test::BinaryResult result = test::run_binary({"GET"}, options);
+    EXPECT_EQ(result.output.find(test::kOthersAdded), std::string::npos) << result.output;
+    const std::vector<std::string> closing =
+        marks ? std::vector<std::string>{test::kNotRecorded, test::kLeftAsItWas, test::kTakenAgain}
+              : std::vector<std::string>{test::kNotRecorded, test::kNoneAdded};
+    EXPECT_TRUE(result.output.ends_with(test::console_lines(closing))) << result.output;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.errors.find("cannot write " + (drive.work() / "TMPSPEED.DAT").string()),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
+    EXPECT_FALSE(drive.has("LOGMARKS.DAT"));
   }
 }
 

@@ -67,8 +67,7 @@ TEST(LogMarks, EachLogonCountsOnceNightAfterNight) {
       {"the first night takes the whole log", "", speeds(1000, 1049)},
       {"a night without logons adds nothing", "", speeds(1000, 1049)},
       {"a last line still being written waits",
-       logons(1050, 1051) + "12:59:00 Login: Caller at 4800",
-       speeds(1000, 1051)},
+       logons(1050, 1051) + "12:59:00 Login: Caller at 4800", speeds(1000, 1051)},
       {"once it has its end it counts", " bps\r\n" + logons(1052, 1052),
        speeds(1000, 1051) + "4800\r\n" + speeds(1052, 1052)},
       {"and the night after adds nothing", "",
@@ -115,9 +114,7 @@ TEST(LogMarks, ARotatedOrEmptiedLogIsReadFromItsStart) {
        },
        2004},
       {"written anew with the same first lines",
-       [](const ScratchDrive& d) {
-         d.put("CALLS1.LOG", logons(1000, 1029) + logons(2000, 2059));
-       },
+       [](const ScratchDrive& d) { d.put("CALLS1.LOG", logons(1000, 1029) + logons(2000, 2059)); },
        2059},
   };
   for (const Rotation& rotation : rotations) {
@@ -129,9 +126,9 @@ TEST(LogMarks, ARotatedOrEmptiedLogIsReadFromItsStart) {
     rotation.rotate(drive);
     const auto result = get(drive);
     EXPECT_EQ(result.status, 0) << result.errors;
-    const std::string again =
-        rotation.name == std::string("written anew with the same first lines") ? speeds(1000, 1029)
-                                                                               : "";
+    const std::string again = rotation.name == std::string("written anew with the same first lines")
+                                  ? speeds(1000, 1029)
+                                  : "";
     EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds(1000, 1039) + again + speeds(2000, rotation.last));
   }
 }
@@ -174,8 +171,8 @@ TEST(LogMarks, ANightWhoseSpeedsCannotBeMovedLeavesThemInTheLogs) {
   for (int night = 0; night < 3; ++night) {
     const auto failed = get(drive);
     EXPECT_EQ(failed.status, 2);
-    EXPECT_TRUE(failed.output.ends_with(
-        test::console_lines({test::kLeftAsItWas, test::kTakenAgain})))
+    EXPECT_TRUE(
+        failed.output.ends_with(test::console_lines({test::kLeftAsItWas, test::kTakenAgain})))
         << failed.output;
     EXPECT_FALSE(failed.errors.empty());
     EXPECT_EQ(drive.get("LOGMARKS.DAT"), marks);

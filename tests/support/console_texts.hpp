@@ -30,6 +30,7 @@ inline const std::string kAllAdded = " All speeds successfully added to a file n
 inline const std::string kNotRecorded =
     " Some logons could not be recorded: TMPSPEED.DAT could not be written.";
 inline const std::string kOthersAdded = " The other speeds were added to a file named SPEEDATA.TXT";
+inline const std::string kNoneAdded = " Not one of them could be added to SPEEDATA.TXT.";
 inline const std::string kLeftAsItWas =
     " Not all speeds could be added to SPEEDATA.TXT, so it is left as it was.";
 inline const std::string kCheckSpeedData =

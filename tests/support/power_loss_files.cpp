@@ -11,14 +11,16 @@ class PowerLossFileSystem::Source final : public ByteSource {
       : node_(std::move(node)), files_(files) {}
   std::ptrdiff_t read(char* into, std::size_t size) override {
     if (files_.lost_) return -1;
-    const std::size_t count = std::min(size, node_->bytes.size() - std::min(at_, node_->bytes.size()));
+    const std::size_t count =
+        std::min(size, node_->bytes.size() - std::min(at_, node_->bytes.size()));
     std::memcpy(into, node_->bytes.data() + at_, count);
     at_ += count;
     return static_cast<std::ptrdiff_t>(count);
   }
   std::optional<SourceFacts> facts() override {
     if (files_.lost_) return std::nullopt;
-    return SourceFacts{node_->bytes.size(), std::to_string(reinterpret_cast<std::uintptr_t>(node_.get()))};
+    return SourceFacts{node_->bytes.size(),
+                       std::to_string(reinterpret_cast<std::uintptr_t>(node_.get()))};
   }
   std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
     if (files_.lost_) return std::nullopt;
@@ -114,7 +116,8 @@ bool PowerLossFileSystem::change() {
   return true;
 }
 
-std::shared_ptr<PowerLossFileSystem::Node> PowerLossFileSystem::find(const std::string& name) const {
+std::shared_ptr<PowerLossFileSystem::Node> PowerLossFileSystem::find(
+    const std::string& name) const {
   const auto found = names_.find(name);
   return found == names_.end() ? nullptr : found->second;
 }

@@ -50,11 +50,25 @@ std::vector<std::string> every_step(StepFileSystem& files) {
 }
 
 const std::vector<std::string> kEveryStep = {
-    "open_write A",       "exists A",          "write A",     "write A",
-    "sync A",             "close A",           "open_read A", "read A",
-    "facts A",            "read_at A",         "seek A",      "rename A B",
-    "size B",             "read_at B",         "resize B",    "open_append B",
-    "remove B",           "make_directory D",  "change_directory D",
+    "open_write A",
+    "exists A",
+    "write A",
+    "write A",
+    "sync A",
+    "close A",
+    "open_read A",
+    "read A",
+    "facts A",
+    "read_at A",
+    "seek A",
+    "rename A B",
+    "size B",
+    "read_at B",
+    "resize B",
+    "open_append B",
+    "remove B",
+    "make_directory D",
+    "change_directory D",
     "sync_directory .",
 };
 
@@ -80,15 +94,11 @@ TEST(StepFileSystem, FailsTheChosenStepAndNoOther) {
     std::size_t step;  // the number of the step that fails
   };
   const Row rows[] = {
-      {2, 2},
-      {5, 5},
+      {2, 2},         {5, 5},
       {17, 17},  // undo_append does not count
-      {"write A", 3},
-      {{"write A", 2}, 4},
-      {"read A", 8},
-      {"read_at A", 10},
-      {"size B", 13},
-      {"change_directory D", 19},
+      {"write A", 3}, {{"write A", 2}, 4},
+      {"read A", 8},  {"read_at A", 10},
+      {"size B", 13}, {"change_directory D", 19},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(described(row.failing));
