@@ -33,11 +33,12 @@ int main(int argc, char** argv) {
   qlx::StandardInputKeyboard keyboard;
   qlx::SystemClock clock;
   qlx::RunContext run(console, keyboard, clock, qlx::os_file_system());
+  run.options.drive_root = qlx::absolute_drive_root(qlx::platform::drive_root());
   run.options.log_marks = switched_on("QLX_LOG_MARKS");
   run.options.exit_status = switched_on("QLX_EXIT_STATUS");
   ExitStatus status = kFinished;
   try {
-    qlx::run_program(run, qlx::joined_arguments(argc, argv), qlx::platform::drive_root());
+    qlx::run_program(run, qlx::joined_arguments(argc, argv));
   } catch (const qlx::ProgramEnd&) {
     // A stop trap has shown its lines.
     status = kStopped;

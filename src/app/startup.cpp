@@ -24,7 +24,14 @@ std::string work_directory(const std::string& drive_root) {
   return (std::filesystem::path(drive_root) / kWorkDirectory).string();
 }
 
-void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root) {
+std::string absolute_drive_root(const std::string& drive_root) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(drive_root, error);
+  return error ? drive_root : absolute.lexically_normal().string();
+}
+
+void run_program(RunContext& run, std::string_view command_line) {
+  const std::string& drive_root = run.options.drive_root;
   run.date_string = day_month_year(run.clock.now());
   run.version_string = kVersionString;
   // A newcomer may ask the program what it is before there is any configuration.

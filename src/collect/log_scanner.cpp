@@ -5,7 +5,7 @@
 #include "collect/collect.hpp"
 #include "collect/log_marks.hpp"
 #include "collect/marks.hpp"
-#include "platform/platform.hpp"
+#include "files/dos_names.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -167,13 +167,31 @@ std::optional<LogPart> part_to_take(InFile& log, const std::optional<LogMark>& m
   return part;
 }
 
+// Opens the log of a slot, as DOS found it; false when the slot names a file of the
+// program's own, which is refused: the log counts as one that cannot be read, told on
+// standard error.
+bool open_log(RunContext& run, InFile& log, const std::string& name) {
+  const std::string resolved = dos_file_name(name, run.options.drive_root);
+  const char* kept = kept_file_named(run.files, name, run.options.drive_root, kProgramFiles);
+  if (kept == nullptr) {
+    log.open(resolved);
+    return true;
+  }
+  run.fail_told("open " + resolved + " for reading", "refused to read the log " +
+                                                        resolved_name(resolved) +
+                                                        ": it is the program's own " +
+                                                        resolved_name(kept));
+  return false;
+}
+
 }  // namespace
 
 void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
-  log.open(platform::dos_file_name(name));
+  const bool opened = open_log(run, log, name);
   show_log_header(run.console, name);
+  if (!opened) return;
   {
     LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
     record_logons(log, recorder);
@@ -186,8 +204,9 @@ std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& na
                                           const std::optional<LogMark>& mark) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
-  log.open(platform::dos_file_name(name));
+  const bool opened = open_log(run, log, name);
   show_log_header(run.console, name);
+  if (!opened) return std::nullopt;
   const std::uintmax_t speeds_before = speeds.length();
   std::optional<LogMark> taken;
   if (log.is_open()) {

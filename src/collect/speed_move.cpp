@@ -220,8 +220,7 @@ bool record_move(RunContext& run, const OutFile& speed_data, const InFile& value
   } else {
     return true;
   }
-  run.tell_failure(failure);
-  run.traps.fail("record the move in TMPSPEED.MOV");
+  run.fail_told("record the move in TMPSPEED.MOV", failure);
   return false;
 }
 
@@ -251,12 +250,13 @@ void repair_unfinished_run(RunContext& run) {
       (run.options.log_marks || complete_last_line(run.files))) {
     return;
   }
-  run.tell_failure("cannot set right what an earlier GET left in " +
-                   resolved_name(kWorkDirectoryHere) + ": " + run.files.failure_reason());
+  const std::string failure = "cannot set right what an earlier GET left in " +
+                              resolved_name(kWorkDirectoryHere) + ": " +
+                              run.files.failure_reason();
   run.traps.install_stop(
       {" An earlier GET did not finish, and what it left could not be set right.",
        " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."});
-  run.traps.fail("set right what an earlier GET left");
+  run.fail_told("set right what an earlier GET left", failure);
 }
 
 LogMarks read_log_marks(RunContext& run) {
@@ -264,12 +264,13 @@ LogMarks read_log_marks(RunContext& run) {
   if (text && text->empty()) return {};
   const std::optional<LogMarks> marks = text ? parse_marks(*text) : std::nullopt;
   if (marks) return *marks;
-  run.tell_failure("cannot read " + resolved_name(kLogMarksFile) + ": " +
-                   (text ? std::string("it holds no log marks") : run.files.failure_reason()));
+  const std::string failure =
+      "cannot read " + resolved_name(kLogMarksFile) + ": " +
+      (text ? std::string("it holds no log marks") : run.files.failure_reason());
   run.traps.install_stop(
       {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
        " Nothing has been changed. To count every log again from its start, delete it."});
-  run.traps.fail("read LOGMARKS.DAT");
+  run.fail_told("read LOGMARKS.DAT", failure);
   return {};
 }
 

@@ -15,6 +15,12 @@ inline constexpr const char* kMoveRecordFile = "TMPSPEED.MOV";  // while they mo
 inline constexpr const char* kLogMarksFile = "LOGMARKS.DAT";
 inline constexpr const char* kNewLogMarksFile = "LOGMARKS.NEW";
 
+// Every file the program keeps in the work directory: no name of the configuration may
+// stand for one of them.
+inline constexpr const char* kProgramFiles[] = {kSpeedDataFile,    kTemporarySpeedFile,
+                                                kMoveRecordFile,   kConfigurationFile,
+                                                kLogMarksFile,     kNewLogMarksFile};
+
 // In the directory where CHK is started.
 inline constexpr const char* kCopyFile = "SPEEDATA.CHK";     // the operator's copy
 inline constexpr const char* kScratchFile = "SPEEDATA.TMP";  // what a step writes

@@ -58,9 +58,6 @@ class StreamSink final : public ConsoleSink {
   bool coloured_ = false;     // a colour other than the terminal's own was sent
 };
 
-// The UTF-8 form of a code page 437 byte; control codes show as their glyphs.
-std::string_view cp437_as_utf8(unsigned char code);
-
 // The ANSI sequence that selects a colour pair of the 16-colour palette.
 std::string colour_sequence(int foreground, int background);
 

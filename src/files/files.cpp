@@ -97,7 +97,7 @@ void InFile::note_failure(const std::string& reason) {
 
 void InFile::fail(const std::string& step, const std::string& reason) {
   note_failure(reason);
-  traps_.fail(step);
+  traps_.fail(step, failure_);
 }
 
 bool InFile::fail_at_end(const std::string& step) {
@@ -205,7 +205,7 @@ void OutFile::open_write(const std::string& name) {
   begin(name, files_.open_write(name));
   if (sink_ == nullptr) {
     note_failure(files_.failure_reason());
-    traps_.fail("create " + name);
+    traps_.fail("create " + name, failure_);
   }
 }
 
@@ -214,7 +214,7 @@ void OutFile::open_append(const std::string& name) {
   begin(name, files_.open_append(name));
   if (sink_ == nullptr) {
     note_failure(files_.failure_reason());
-    traps_.fail("open " + name + " for appending");
+    traps_.fail("open " + name + " for appending", failure_);
   }
 }
 
@@ -228,7 +228,7 @@ void OutFile::note_failure(const std::string& reason) {
 
 void OutFile::fail(const std::string& step) {
   note_failure(sink_ != nullptr ? sink_->failure_reason() : "it is not open");
-  traps_.fail(step);
+  traps_.fail(step, failure_);
 }
 
 bool OutFile::write_buffer() {
@@ -262,7 +262,7 @@ void OutFile::close() {
   sink_.reset();
   if (!closed) {
     note_failure(reason);
-    traps_.fail("close " + name_);
+    traps_.fail("close " + name_, failure_);
   }
 }
 

@@ -15,6 +15,9 @@ namespace qlx {
 
 // What the environment asks of a run, read once when the program starts.
 struct RunOptions {
+  // The directory that stands for the root of the drive, absolute (QLX_DRIVE, made absolute
+  // from the directory the program was started in).
+  std::string drive_root = "/";
   // GET keeps in LOGMARKS.DAT how far it has taken each log, and reads on from there
   // (QLX_LOG_MARKS).
   bool log_marks = false;
@@ -40,6 +43,13 @@ struct RunContext {
     errors.line(line);
     told_of_a_failure = true;
   }
+  // A step that failed, with the failure as standard error tells it, for the trap in force:
+  // a stop trap tells it as it ends the run; under the skip trap the run tells it and goes
+  // on.
+  void fail_told(std::string_view step, std::string_view failure) {
+    if (traps.skipping()) tell_failure(failure);
+    traps.fail(step, failure);
+  }
 
   Console& console;
   Keyboard& keyboard;
@@ -55,7 +65,7 @@ struct RunContext {
   // The run has told that something failed (a bulletin not ready, speeds left in
   // TMPSPEED.DAT, a file not deleted, a log not read), though it went on to its end.
   bool told_of_a_failure = false;
-  Traps traps{console, current_text, version_string};
+  Traps traps{console, errors, current_text, version_string};
 };
 
 }  // namespace qlx

@@ -15,12 +15,12 @@ RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view
     outcome = lock_.lock(directory, mode, true);
   }
   if (outcome == Outcome::taken) return;
-  run.tell_failure("cannot lock " + resolved_name(directory) +
-                   " against other runs: " + platform::error_text(lock_.error()));
   run.traps.install_stop(
       {" I could not lock " + std::string(shown) + " against other runs of QLX_MORV.",
        " Nothing has been done. Program halted....."});
-  run.traps.fail("lock " + directory);
+  run.fail_told("lock " + directory, "cannot lock " + resolved_name(directory) +
+                                         " against other runs: " +
+                                         platform::error_text(lock_.error()));
 }
 
 }  // namespace qlx

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlx::platform {
 
@@ -71,16 +72,12 @@ std::string cp437_for_terminal(unsigned char code);
 // else the current drive's root on Windows and "/" elsewhere.
 std::string drive_root();
 
-// A file name of the configuration as DOS resolved it, for a board moved from DOS or
-// Windows. A name that exists as written is used as written. Otherwise, on POSIX: a
-// backslash separates directories as "/" does; a leading drive letter with its colon ("C:")
-// names the one drive, whose root is drive_root(); a name that starts with a separator,
-// after a drive letter or without one, is relative to that root, any other name to the
-// current directory. Where a part of the name does not exist as written, its only match in
-// another letter case in its directory is used, and a new file keeps its name as written.
-// A name with neither backslash nor drive letter whose directory cannot be found so stays
-// as written. On Windows the name as it is: the system resolves it so itself.
-std::string dos_file_name(const std::string& name);
+// True where the system resolves file names written the DOS way itself (Windows).
+bool resolves_dos_names();
+// True when there is an entry of that name (a link counts as itself).
+bool entry_exists(const std::string& path);
+// The names of the entries of a directory; nothing when it cannot be listed.
+std::optional<std::vector<std::string>> directory_entries(const std::string& path);
 
 // Both return false when the step failed (for make_directory also when it exists already);
 // errno then says why.

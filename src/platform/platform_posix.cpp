@@ -90,79 +90,22 @@ std::string drive_root() {
   return "/";
 }
 
-namespace {
+bool resolves_dos_names() {
+  return false;
+}
 
-bool exists_as_written(const std::string& path) {
+bool entry_exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-bool is_separator(char c) {
-  return c == '/' || c == '\\';
-}
-
-std::string joined(const std::string& directory, const std::string& entry) {
-  if (directory.empty()) return entry;
-  return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
-
-bool same_but_letter_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The entry of `directory` (empty for the current one) that is `part` as written, or else
-// its only match in another letter case; empty when there is neither.
-std::string entry_for(const std::string& directory, const std::string& part) {
-  if (part == "." || part == ".." || exists_as_written(joined(directory, part))) return part;
-  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return {};
-  std::string found;
-  int matches = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (same_but_letter_case(entry->d_name, part)) {
-      found = entry->d_name;
-      ++matches;
-    }
-  }
+std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
+  DIR* listing = ::opendir(path.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) names.emplace_back(entry->d_name);
   ::closedir(listing);
-  return matches == 1 ? found : std::string();
-}
-
-}  // namespace
-
-std::string dos_file_name(const std::string& name) {
-  if (name.empty() || exists_as_written(name)) return name;
-  std::string_view rest = name;
-  const bool drive_letter =
-      rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':';
-  if (drive_letter) rest.remove_prefix(2);
-  const bool written_for_dos = drive_letter || name.find('\\') != std::string::npos;
-
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start < rest.size();) {
-    std::size_t end = start;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
-    if (end > start) parts.emplace_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
-  std::string path = !rest.empty() && is_separator(rest[0]) ? drive_root() : std::string();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string entry = entry_for(path, parts[i]);
-    if (entry.empty()) {
-      // Not found: a new file, or a directory that is missing, where the open fails.
-      if (i + 1 < parts.size() && !written_for_dos) return name;
-      entry = parts[i];
-    }
-    path = joined(path, entry);
-  }
-  return path.empty() ? name : path;
+  return names;
 }
 
 bool make_directory(const std::string& path) {
