@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
   qlx::StandardInputKeyboard keyboard;
   qlx::SystemClock clock;
   qlx::RunContext run(console, keyboard, clock, qlx::os_file_system());
-  run.options.drive_root = qlx::absolute_drive_root(qlx::platform::drive_root());
+  const char* drive = std::getenv("QLX_DRIVE");
+  run.options.drive_given = drive != nullptr && *drive != '\0';
+  run.options.drive_root = qlx::absolute_drive_root(
+      run.options.drive_given ? std::string(drive) : qlx::platform::system_drive_root());
   run.options.log_marks = switched_on("QLX_LOG_MARKS");
   run.options.exit_status = switched_on("QLX_EXIT_STATUS");
   ExitStatus status = kFinished;

@@ -161,15 +161,15 @@ std::string_view InFile::read_any_item() {
   return item_;
 }
 
-float InFile::read_number() {
+std::string InFile::read_number_item(std::size_t kept) {
   std::string item;
-  if (!ready_to_read()) return 0.0f;
-  reader_->read_number_item(item);
+  if (!ready_to_read()) return item;
+  reader_->read_number_item(item, kept);
   if (reader_->take_failure()) {
     fail("read " + name_, source_->failure_reason());
-    return 0.0f;
+    item.clear();
   }
-  return to_single(leading_value(item));
+  return item;
 }
 
 bool InFile::read_item_pieces(const ItemPieces& piece) {

@@ -111,8 +111,9 @@ class InFile {
   // rest (see LineStretches). Meant for a file that is open and not yet read.
   void hand_over_line_stretches(LineStretches::Take take);
 
-  // The next item read as a number: its leading value stored in 32 bits.
-  float read_number();
+  // The next item read as a number item (see ItemReader::read_number_item), of which the
+  // first `kept` characters are kept. Reading past the end fails.
+  std::string read_number_item(std::size_t kept);
 
   // For a regular file open for reading, from the open file itself (it may have been
   // renamed or replaced since it was opened): its size and identity now, and the bytes at

@@ -18,6 +18,7 @@ struct RunOptions {
   // The directory that stands for the root of the drive, absolute (QLX_DRIVE, made absolute
   // from the directory the program was started in).
   std::string drive_root = "/";
+  bool drive_given = false;  // by QLX_DRIVE
   // GET keeps in LOGMARKS.DAT how far it has taken each log, and reads on from there
   // (QLX_LOG_MARKS).
   bool log_marks = false;

@@ -68,9 +68,8 @@ std::unique_ptr<ConsoleKeys> open_console_keys();
 // POSIX), transliterated where the system can; empty when the set lacks it.
 std::string cp437_for_terminal(unsigned char code);
 
-// The directory that stands for the root of the current drive: QLX_DRIVE when it is set,
-// else the current drive's root on Windows and "/" elsewhere.
-std::string drive_root();
+// The root of the current drive: on Windows the current drive's, "/" elsewhere.
+std::string system_drive_root();
 
 // True where the system resolves file names written the DOS way itself (Windows).
 bool resolves_dos_names();

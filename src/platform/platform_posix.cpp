@@ -84,9 +84,7 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   return nullptr;
 }
 
-std::string drive_root() {
-  const char* drive = std::getenv("QLX_DRIVE");
-  if (drive != nullptr && *drive != '\0') return drive;
+std::string system_drive_root() {
   return "/";
 }
 

@@ -241,9 +241,7 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   return std::make_unique<WindowsKeys>(handle);
 }
 
-std::string drive_root() {
-  const char* drive = std::getenv("QLX_DRIVE");
-  if (drive != nullptr && *drive != '\0') return drive;
+std::string system_drive_root() {
   std::error_code error;
   const auto root = std::filesystem::current_path(error).root_path();
   return error ? std::string("\\") : root.string();

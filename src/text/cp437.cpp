@@ -124,6 +124,13 @@ std::string_view cp437_as_utf8(unsigned char code) {
   return {table.bytes[code].data(), table.sizes[code]};
 }
 
+bool well_formed_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!next_character(text, at)) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> utf8_in_cp437(std::string_view text) {
   std::string bytes;
   for (std::size_t at = 0; at < text.size();) {

@@ -15,6 +15,10 @@ char32_t cp437_character(unsigned char code);
 // The UTF-8 form of a code page 437 byte, as cp437_character gives it.
 std::string_view cp437_as_utf8(unsigned char code);
 
+// True when `text` is well-formed UTF-8: no stray continuation byte, no cut-short or
+// overlong sequence, no surrogate and nothing beyond U+10FFFF.
+bool well_formed_utf8(std::string_view text);
+
 // UTF-8 text in code page 437, when every character it holds is ASCII or one of code page
 // 437's codes 128 to 255, so that nothing is lost; nothing when the text is no well-formed
 // UTF-8 or holds another character.

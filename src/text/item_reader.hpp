@@ -97,8 +97,9 @@ class ItemReader {
   bool skip_items_without(const block_kernels::BytePairs& pairs);
 
   // The next item of a number: as read_item, but a blank ends it as a comma does (blanks
-  // and then one comma or line end behind it are consumed) and quotes are ordinary.
-  ItemEnd read_number_item(std::string& item);
+  // and then one comma or line end behind it are consumed) and quotes are ordinary. Of an
+  // item longer than `kept` characters, the first `kept` are kept.
+  ItemEnd read_number_item(std::string& item, std::size_t kept = std::string::npos);
 
   // True when a read from the source failed since the last call. After a failure the
   // text counts as ended.

@@ -2,6 +2,7 @@
 // editors, asking the program what it is, exit statuses for jobs, a drive root that is not
 // there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "support/binary.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 #include "support/scratch.hpp"
 
@@ -137,13 +139,73 @@ TEST(FirstDay, ExitStatusForJobs) {
 }
 
 TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
+  const test::ScratchDirectory dir;
+  test::write_file(dir.path() / "file", "");
+  const struct {
+    std::string drive;
+    std::string said;
+    std::string reason;
+  } rows[] = {
+      {"/no/such/dir", ", which does not exist: make that directory first.",
+       "No such file or directory"},
+      {(dir.path() / "file").string(), ", which is not a directory.", "Not a directory"},
+  };
+  for (const auto& row : rows) {
+    test::BinaryOptions options;
+    options.drive = test::drive_as_given(row.drive);
+    options.env = {"QLX_EXIT_STATUS=1"};
+    const test::BinaryResult result = test::run_binary({"GET"}, options);
+    EXPECT_EQ(result.output, " QLX_DRIVE names " + options.drive + row.said + "\n");
+    EXPECT_EQ(result.errors, "qlx_morv: " + options.drive + ": " + row.reason + "\n");
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+// A work directory that cannot be made is named with the reason, not only the missing
+// configuration the screen speaks of.
+TEST(FirstDay, AWorkDirectoryThatCannotBeMadeIsNamed) {
+  QLX_POSIX_PROGRAM_ONLY("permissions of an ordinary user (setpriv)");
+  if (!test::can_run_unprivileged()) GTEST_SKIP() << "no ordinary user can run the program here";
+  const test::ScratchDirectory dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
   test::BinaryOptions options;
-  options.drive = "/no/such/dir";
+  options.drive = dir.path().string();
+  options.unprivileged = true;
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+  }
+  const test::BinaryResult result = test::run_binary({"GET"}, options);
+  EXPECT_EQ(result.output, test::kConfigurationStopLines);
+  EXPECT_EQ(result.errors,
+            "qlx_morv: " + (dir.path() / "QLX_PROG").string() + ": Permission denied\n");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+// A QLX_DRIVE relative to the directory the program is started in names the same drive
+// after the work directory is entered.
+TEST(FirstDay, ARelativeDriveRootIsTheSameOnceTheWorkDirectoryIsEntered) {
+  const test::ScratchDirectory dir;
+  const fs::path drive = dir.path() / "bbs";
+  fs::create_directories(drive / "QLX_PROG");
+  fs::create_directories(drive / "BOARD");
+  std::vector<std::string> lines = board_lines();
+  lines[6] = "C:\\BOARD\\CALLS1.LOG";
+  lines[7] = "-";
+  test::write_file(drive / "QLX_PROG" / "INI_MORV.TXT", test::crlf_lines(lines));
+  test::write_file(drive / "BOARD" / "CALLS1.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
+  test::BinaryOptions options;
+  options.directory = dir.path().string();
+  options.drive = "bbs";
   options.env = {"QLX_EXIT_STATUS=1"};
   const test::BinaryResult result = test::run_binary({"GET"}, options);
-  EXPECT_EQ(result.output, " QLX_DRIVE names " + test::drive_as_given("/no/such/dir") +
-                               ", which is not a directory.\n");
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_EQ(test::read_file(drive / "QLX_PROG" / "SPEEDATA.TXT"), "2400\r\n");
 }
 
 }  // namespace
