@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 #include "config/board_files.hpp"
 #include "console/keyboard.hpp"
+#include "files/files.hpp"
 #include "files/run_lock.hpp"
 
 namespace qlx {
@@ -40,7 +41,8 @@ void reset_speed_data(RunContext& run) {
   const RemoveResult removed = run.files.remove(kSpeedDataFile);
   if (removed == RemoveResult::failed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
-    run.told_of_a_failure = true;
+    run.tell_failure("cannot delete " + resolved_name(kSpeedDataFile) + ": " +
+                     run.files.failure_reason());
     return;
   }
   say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");

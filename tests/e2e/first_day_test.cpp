@@ -124,7 +124,10 @@ TEST(FirstDay, ExitStatusForJobs) {
       {"syntax_screen", {"HELP"}, [](const ScratchDrive&) {}, 0},
   };
   for (const Row& row : rows) {
-    for (const char* setting : {"", "QLX_EXIT_STATUS=1", "QLX_EXIT_STATUS=0"}) {
+    // Empty, blanks and zeros in any spelling leave the statuses off; anything else is on.
+    for (const char* setting :
+         {"", "QLX_EXIT_STATUS=1", "QLX_EXIT_STATUS=0", "QLX_EXIT_STATUS=", "QLX_EXIT_STATUS= 0",
+          "QLX_EXIT_STATUS=00", "QLX_EXIT_STATUS=yes"}) {
       const ScratchDrive drive;
       drive.configure(board_lines());
       drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
@@ -132,7 +135,8 @@ TEST(FirstDay, ExitStatusForJobs) {
       row.prepare(drive);
       std::vector<std::string> env;
       if (*setting != '\0') env.emplace_back(setting);
-      const int wanted = std::string(setting) == "QLX_EXIT_STATUS=1" ? row.status : 0;
+      const std::string on = setting;
+      const int wanted = on == "QLX_EXIT_STATUS=1" || on == "QLX_EXIT_STATUS=yes" ? row.status : 0;
       EXPECT_EQ(run_on(drive, row.arguments, env).status, wanted) << row.name << " " << setting;
     }
   }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::board_lines;
 using test::ScratchDrive;
+
+std::set<std::string> names_in(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -220,6 +229,95 @@ TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
     EXPECT_EQ(drive.get("TMPSPEED.DAT"), "9600\r\n") << row.name;
     EXPECT_EQ(drive.get("INI_MORV.TXT"), configuration) << row.name;
     EXPECT_FALSE(drive.has(row.bulletin_file + ".GR") && row.link != "BULL3.GR") << row.name;
+  }
+}
+
+// The same before the program's files are there: a new board, or the first BLT after RST.
+// The names are compared as DOS compares them, so that the next GET never adds its speeds
+// to a bulletin.
+TEST(BulletinNames, AFileOfTheProgramsOwnIsRefusedBeforeItIsThere) {
+  const char* const names[] = {
+      "SPEEDATA.TXT", "speedata.txt", "SPEEDATA.TXT.", ".\\SPEEDATA.TXT", "..\\QLX_PROG\\SPEEDATA.TXT",
+      "TMPSPEED.DAT", "TMPSPEED.MOV", "LOGMARKS.DAT", "logmarks.new",
+  };
+  for (const char* name : names) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[3] = name;
+    drive.configure(lines);
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.env = {"QLX_EXIT_STATUS=1"};
+    test::BinaryResult result = test::run_binary({"BLT"}, options);
+    std::erase(result.output, '\n');
+    EXPECT_NE(result.output.find("(item 4) gives the bulletin " + std::string(name)),
+              std::string::npos)
+        << name << "\n"
+        << result.output;
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_NE(result.errors.find("qlx_morv: refused to write the bulletin "), std::string::npos)
+        << name << ": " << result.errors;
+    EXPECT_EQ(names_in(drive.work()), std::set<std::string>{"INI_MORV.TXT"}) << name;
+  }
+  // The same names the DOS way from the root of the drive.
+  if (test::testing_windows_program()) return;
+  for (const char* name : {"C:\\QLX_PROG\\SPEEDATA.TXT", "\\qlx_prog\\speedata.txt"}) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[3] = name;
+    drive.configure(lines);
+    drive.run({"BLT"});
+    EXPECT_EQ(names_in(drive.work()), std::set<std::string>{"INI_MORV.TXT"}) << name;
+  }
+}
+
+// A log slot that names a file of the program's own is no log: GET reads none of it, as
+// if it could not be read, and says so on standard error.
+TEST(LogSlots, AFileOfTheProgramsOwnIsNoLog) {
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[6] = "speedata.txt";
+  lines[7] = "-";
+  drive.configure(lines);
+  // A line that a GET reading SPEEDATA.TXT as a log would take for a logon.
+  const std::string data = "12:34:56 Login: Ann at 2400 bps\r\n";
+  drive.put("SPEEDATA.TXT", data);
+  test::BinaryOptions options;
+  options.drive = drive.root();
+  options.directory = drive.root();
+  options.env = {"QLX_EXIT_STATUS=1"};
+  const test::BinaryResult result = test::run_binary({"GET"}, options);
+  EXPECT_NE(result.output.find(" Scanning for possible login-data in file: SPEEDATA.TXT\n"
+                               " s=speed detected and l=local detected\n\n\n\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.errors.find("refused to read the log "), std::string::npos) << result.errors;
+  EXPECT_EQ(drive.get("SPEEDATA.TXT"), data);
+}
+
+// A spacer_rows beyond what a caller's screen can show writes neither bulletin.
+TEST(BulletinNames, AHugeSpacerRowsWritesNoBulletin) {
+  for (const char* rows : {"1E+20", "101", "3.4E+38"}) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[2] = rows;
+    drive.configure(lines);
+    drive.put("SPEEDATA.TXT", "2400\r\n");
+    drive.put("BULL3", "the bulletin of yesterday");
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.env = {"QLX_EXIT_STATUS=1"};
+    test::BinaryResult result = test::run_binary({"BLT"}, options);
+    std::erase(result.output, '\n');
+    EXPECT_NE(result.output.find("The spacer_rows item of INI_MORV.TXT (item 3) is"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(drive.get("BULL3"), "the bulletin of yesterday");
+    EXPECT_FALSE(drive.has("BULL3.GR"));
   }
 }
 
