@@ -141,7 +141,7 @@ std::unique_ptr<ConsoleSink> make_standard_output_sink() {
   options.screen_control = terminal || forced;
   options.colour = forced || (terminal && !text_set("NO_COLOR"));
   options.utf8 = screen != nullptr || platform::terminal_uses_utf8();
-  options.in_locale_charset = terminal && !options.utf8;
+  options.in_locale_charset = !options.utf8 && (terminal || !platform::pipes_take_cp437());
   if (screen != nullptr) return std::make_unique<StreamSink>(std::move(screen), options);
   return std::make_unique<StreamSink>(stdout, options);
 }

@@ -16,9 +16,9 @@ struct TerminalOptions {
   bool screen_control = false;  // clear screen and bell
   bool colour = false;          // ANSI colour sequences
   bool utf8 = false;            // code page 437 shown as UTF-8
-  // Code page 437 shown in the locale's character set, for a terminal that is not UTF-8;
-  // "?" for what the set lacks. No byte 0x80 to 0x9F reaches the terminal as itself: some
-  // terminals take them for control codes.
+  // Code page 437 shown in the locale's character set, for a terminal, a pipe or a file
+  // that is not UTF-8; "?" for what the set lacks. No byte 0x80 to 0x9F reaches the
+  // terminal as itself: some terminals take them for control codes.
   bool in_locale_charset = false;
 };
 

@@ -27,6 +27,11 @@ bool input_is_terminal();
 // get code page 437 as DOS programs gave it.
 bool terminal_uses_utf8();
 
+// True where pipes and files take the console's text as the code page 437 bytes it is
+// (Windows, as DOS programs gave it); elsewhere they get it in the locale's character set,
+// as a terminal does.
+bool pipes_take_cp437();
+
 // A console that shows text through console calls of the system's own rather than as bytes
 // (the Windows console). UTF-8 text shows as the characters it encodes, whatever the
 // console's code page. The console gets its mode and colours back when the object goes, and

@@ -58,6 +58,10 @@ bool terminal_uses_utf8() {
   return codeset == "utf-8" || codeset == "utf8";
 }
 
+bool pipes_take_cp437() {
+  return false;
+}
+
 std::string cp437_for_terminal(unsigned char code) {
   static const std::string charset = locale_charset();
   if (charset.empty()) return {};

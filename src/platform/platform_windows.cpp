@@ -211,6 +211,10 @@ bool terminal_uses_utf8() {
   return false;
 }
 
+bool pipes_take_cp437() {
+  return true;
+}
+
 std::unique_ptr<ConsoleScreen> open_console_screen() {
   DWORD mode = 0;
   const HANDLE handle = console_of(STD_OUTPUT_HANDLE, mode);

@@ -185,6 +185,28 @@ TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
   }
 }
 
+// A pipe gets the console's text as a terminal does: in a locale that is not UTF-8, in its
+// character set, so that whoever reads the pipe on a terminal gets no control byte either.
+TEST(TerminalBytes, APipeInALocaleThatIsNotUtf8GetsItsCharacterSet) {
+  QLX_POSIX_PROGRAM_ONLY("the Windows program gives pipes code page 437, as DOS programs did");
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[15] = "Caf\x82\x9B";
+  drive.configure(lines);
+  drive.put("SPEEDATA.TXT", "2400\r\n");
+  test::BinaryOptions options;
+  options.drive = drive.root();
+  options.directory = drive.root();
+  options.env = {"LC_ALL=C"};
+  const test::BinaryResult result = test::run_binary({"BLT"}, options);
+  // The C locale has ASCII, and "?" for what it lacks.
+  EXPECT_NE(result.output.find(" Scanning for all [ Caf??  ] strings - "), std::string::npos)
+      << result.output;
+  for (const char c : result.output) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  // The bulletins themselves stay code page 437.
+  EXPECT_NE(drive.get("BULL3").find("\xDB"), std::string::npos);
+}
+
 // A bulletin_file that names one of the program's own files, however it is spelt, would
 // replace it with the bulletin: BLT refuses, names the item, and writes neither bulletin.
 TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "support/scratch.hpp"
+#include "text/cp437.hpp"
 
 namespace qlx::test {
 namespace {
@@ -29,6 +30,29 @@ std::string quoted(const std::string& text) {
 }
 
 }  // namespace
+
+std::string cp437_of_console(std::string_view utf8) {
+  static const std::map<std::string, char> bytes = [] {
+    std::map<std::string, char> made;
+    for (int code = 255; code >= 1; --code) {
+      made[std::string(cp437_as_utf8(static_cast<unsigned char>(code)))] = static_cast<char>(code);
+    }
+    return made;
+  }();
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const auto found = bytes.find(std::string(utf8.substr(at, size)));
+    if (lead < 0x80 || found == bytes.end()) {
+      text += utf8[at++];
+      continue;
+    }
+    text += found->second;
+    at += size;
+  }
+  return text;
+}
 
 std::string binary_path() {
   const char* chosen = std::getenv("QLX_TEST_BINARY");
@@ -75,7 +99,7 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   // The signal of a file grown beyond its limit is ignored, so that the write fails instead.
   std::string command =
       "trap '' XFSZ; cd " + quoted(options.directory) +
-      " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C";
+      " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C.UTF-8";
   if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
   for (const std::string& setting : options.env) command += " " + quoted(setting);
   if (!options.time.empty() && have_tool("faketime")) {
@@ -97,6 +121,9 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   BinaryResult result;
   result.output = read_file(io.path() / "output");
   result.errors = read_file(io.path() / "errors");
+  // The console's text reaches a pipe in the locale's character set, UTF-8 here; the tests
+  // compare it as the code page 437 bytes it is, as the Windows program gives it.
+  if (!testing_windows_program()) result.output = cp437_of_console(result.output);
   if (testing_windows_program()) {
     for (std::string* text : {&result.output, &result.errors}) {
       std::string lines;

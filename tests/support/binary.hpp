@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qlx::test {
@@ -31,7 +32,11 @@ struct BinaryResult {
   int status = -1;     // exit status, -1 when it did not exit normally
 };
 
-// Runs the program. The clock is fixed only where faketime is installed: a test whose
+// The console's text as the program writes it to a pipe in a UTF-8 locale, back in the
+// code page 437 bytes it is made of.
+std::string cp437_of_console(std::string_view utf8);
+
+// Runs the program (in the locale C.UTF-8 unless `env` says otherwise). The clock is fixed only where faketime is installed: a test whose
 // result depends on the date or the time says so with QLX_NEEDS_TOOL("faketime").
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options);
 
