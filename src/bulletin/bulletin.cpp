@@ -31,7 +31,8 @@ bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
       Console& console = run.console;
       console.line_end();
       say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
-                       *bulletin + ", which is the file " + kept + " in \\QLX_PROG.");
+                       shown_name(*bulletin, config) + ", which is the file " + kept +
+                       " in \\QLX_PROG.");
       say(console, " No bulletin has been written, and " + std::string(kept) +
                        " has been kept as it was.");
       say(console, " Your new bulletin is not ready for use. ");

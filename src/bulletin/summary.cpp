@@ -99,11 +99,14 @@ void BulletinCommand::show_outcome() {
          nullptr);
   }
   if (plain_.had_failure()) {
-    tell(" I could not write the bulletin file " + config_.bulletin_file + ". ", nullptr, &plain_);
+    tell(" I could not write the bulletin file " + shown_name(config_.bulletin_file, config_) +
+             ". ",
+         nullptr, &plain_);
   }
   if (colour_.had_failure()) {
-    tell(" I could not write the bulletin file " + config_.colour_bulletin_file + ". ", nullptr,
-         &colour_);
+    tell(" I could not write the bulletin file " +
+             shown_name(config_.colour_bulletin_file, config_) + ". ",
+         nullptr, &colour_);
   }
   console.text(" Your new bulletin is not ready for use. ");
   console.line_end();

@@ -31,15 +31,16 @@ void collect_speeds(RunContext& run, const Configuration& config) {
     for (std::size_t slot = 0; slot < config.log_file.size(); ++slot) {
       if (switched_off(config.log_file[slot])) continue;
       std::optional<LogMark>& mark = (*collected.marks)[slot];
+      const std::string& log = config.log_file[slot];
       if (std::optional<LogMark> taken =
-              scan_log_from_mark(run, config.log_file[slot], speeds, mark)) {
+              scan_log_from_mark(run, log, shown_name(log, config), speeds, mark)) {
         mark = std::move(taken);
       }
     }
   } else {
     speeds.open_append(kTemporarySpeedFile);
     for (const std::string& slot : config.log_file) {
-      if (!switched_off(slot)) scan_log(run, slot, speeds);
+      if (!switched_off(slot)) scan_log(run, slot, shown_name(slot, config), speeds);
     }
   }
   filter_speeds(run, speeds, collected);

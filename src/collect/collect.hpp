@@ -18,15 +18,17 @@ namespace qlx {
 // the first scan.
 void collect_speeds(RunContext& run, const Configuration& config);
 
-// Installs the skip trap, shows the header lines for the log `name` and scans it item by
+// Installs the skip trap, shows the header lines for the log `name` (as `shown`) and scans it item by
 // item: each logon gets its mark on the console and its speed value in `speeds`, which is
 // open for writing. A log that cannot be read is told on standard error.
-void scan_log(RunContext& run, const std::string& name, OutFile& speeds);
+void scan_log(RunContext& run, const std::string& name, const std::string& shown,
+              OutFile& speeds);
 // The same with log marks: scans the whole lines that the log got since `mark`, or all of
 // them when it is no longer the log the mark was made on, and gives the mark it leaves.
 // Nothing when the log could not be read: its mark stays, and the speeds this scan found
 // in it are taken out of `speeds` again.
-std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name, OutFile& speeds,
+std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name,
+                                          const std::string& shown, OutFile& speeds,
                                           const std::optional<LogMark>& mark);
 
 // What GET has in hand when it moves the speeds: with log marks on, the marks the logs

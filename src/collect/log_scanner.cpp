@@ -186,11 +186,12 @@ bool open_log(RunContext& run, InFile& log, const std::string& name) {
 
 }  // namespace
 
-void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
+void scan_log(RunContext& run, const std::string& name, const std::string& shown,
+              OutFile& speeds) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
   const bool opened = open_log(run, log, name);
-  show_log_header(run.console, name);
+  show_log_header(run.console, shown);
   if (!opened) return;
   {
     LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
@@ -200,12 +201,13 @@ void scan_log(RunContext& run, const std::string& name, OutFile& speeds) {
   if (log.had_failure()) run.tell_failure(log.failure());
 }
 
-std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name, OutFile& speeds,
+std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name,
+                                          const std::string& shown, OutFile& speeds,
                                           const std::optional<LogMark>& mark) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
   const bool opened = open_log(run, log, name);
-  show_log_header(run.console, name);
+  show_log_header(run.console, shown);
   if (!opened) return std::nullopt;
   const std::uintmax_t speeds_before = speeds.length();
   std::optional<LogMark> taken;

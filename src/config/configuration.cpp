@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/files.hpp"
+#include "platform/platform.hpp"
 #include "text/cp437.hpp"
 #include "text/number_text.hpp"
 
@@ -156,6 +157,12 @@ Configuration read_items(RunContext& run, bool& failed) {
 }
 
 }  // namespace
+
+std::string shown_name(const std::string& name, const Configuration& config) {
+  if (is_ascii(name) || !well_formed_utf8(name)) return name;
+  static const bool system_in_utf8 = platform::terminal_uses_utf8();
+  return config.taken_as_utf8 || system_in_utf8 ? utf8_shown_in_cp437(name) : name;
+}
 
 Configuration read_configuration(RunContext& run) {
   bool failed = false;

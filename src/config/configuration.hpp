@@ -51,6 +51,12 @@ struct Configuration {
 // enough that reading one costs little memory. A longer item is a failure of the file.
 inline constexpr std::size_t kLongestItem = 4096;
 
+// A file name of the configuration as the console shows it: as the system names it where
+// it is UTF-8 (the configuration was taken as UTF-8, or the name is UTF-8 on a system whose
+// text is UTF-8), with "?" for what code page 437 lacks; else its bytes, which are code
+// page 437.
+std::string shown_name(const std::string& name, const Configuration& config);
+
 // Reads the 45 items of INI_MORV.TXT in the current directory (item 3 as a number, the
 // others as texts) and closes the file. A file whose items are UTF-8 with characters
 // beyond ASCII, all of them in code page 437, has its texts, file names apart, turned into

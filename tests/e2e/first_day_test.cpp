@@ -214,3 +214,31 @@ TEST(FirstDay, ARelativeDriveRootIsTheSameOnceTheWorkDirectoryIsEntered) {
 
 }  // namespace
 }  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// A log or bulletin named in UTF-8 shows on the console as the system names it, on a
+// system whose text is UTF-8: "BÜLL3", not the code page 437 glyphs of its bytes.
+TEST(FirstDay, NamesInUtf8ShowAsTheSystemNamesThem) {
+  QLX_POSIX_PROGRAM_ONLY("the names of the files are UTF-8 there");
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[3] = "NO-DIR/B\xC3\x9CLL3";  // a bulletin that cannot be written
+  lines[6] = "b\xC3\xBCro.log";
+  lines[7] = "-";
+  drive.configure(lines);
+  drive.put("b\xC3\xBCro.log", "12:34:56 Login: Ann at 2400 bps\r\n");
+  // The console's text as code page 437: "ü" is 0x81, "Ü" 0x9A.
+  const std::string get = drive.run({"GET"}).output;
+  EXPECT_NE(get.find(" Scanning for possible login-data in file: B\x81RO.LOG\n"),
+            std::string::npos)
+      << get;
+  EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
+  const std::string blt = drive.run({"BLT"}).output;
+  EXPECT_NE(blt.find(" I could not write the bulletin file NO-DIR/B\x9ALL3. "), std::string::npos)
+      << blt;
+}
+
+}  // namespace
+}  // namespace qlx
