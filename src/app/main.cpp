@@ -28,7 +28,8 @@ bool switched_on(const char* name) {
 
 int main(int argc, char** argv) {
   qlx::platform::prepare_process();
-  const auto sink = qlx::make_standard_output_sink();
+  // The environment, read once.
+  const auto sink = qlx::make_standard_output_sink(qlx::colour_choice_of_environment());
   qlx::Console console(*sink);
   qlx::StandardInputKeyboard keyboard;
   qlx::SystemClock clock;

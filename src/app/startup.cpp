@@ -37,12 +37,11 @@ void run_program(RunContext& run, std::string_view command_line) {
   run.version_string = kVersionString;
   // A newcomer may ask the program what it is before there is any configuration.
   if (command_line == "--help" || command_line == "-h") {
-    show_syntax_screen(run);
+    show_help(run);
     return;
   }
   if (command_line == "--version" || command_line == "-V") {
-    run.console.text(run.version_string);
-    run.console.line_end();
+    show_version(run);
     return;
   }
   const std::string word = command_word(command_line);

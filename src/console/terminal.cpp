@@ -15,11 +15,6 @@ namespace {
 // Palette numbers in the order of the ANSI colour codes.
 constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool flag_set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && std::string_view(value) != "0";
-}
-
 bool text_set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -133,13 +128,21 @@ void StreamSink::flush() {
   if (stream_ != nullptr) std::fflush(stream_);
 }
 
-std::unique_ptr<ConsoleSink> make_standard_output_sink() {
+ColourChoice colour_choice_of_environment() {
+  ColourChoice choice;
+  choice.none = text_set("NO_COLOR");
+  const char* clicolor_force = std::getenv("CLICOLOR_FORCE");
+  choice.forced = text_set("FORCE_COLOR") ||
+                  (clicolor_force != nullptr && std::string_view(clicolor_force) != "0");
+  return choice;
+}
+
+std::unique_ptr<ConsoleSink> make_standard_output_sink(ColourChoice choice) {
   std::unique_ptr<platform::ConsoleScreen> screen = platform::open_console_screen();
   const bool terminal = screen != nullptr || platform::output_is_terminal();
-  const bool forced = flag_set("FORCE_COLOR") || flag_set("CLICOLOR_FORCE");
   TerminalOptions options;
-  options.screen_control = terminal || forced;
-  options.colour = forced || (terminal && !text_set("NO_COLOR"));
+  options.screen_control = terminal || (choice.forced && !choice.none);
+  options.colour = !choice.none && (terminal || choice.forced);
   options.utf8 = screen != nullptr || platform::terminal_uses_utf8();
   options.in_locale_charset = !options.utf8 && (terminal || !platform::pipes_take_cp437());
   if (screen != nullptr) return std::make_unique<StreamSink>(std::move(screen), options);

@@ -61,9 +61,17 @@ class StreamSink final : public ConsoleSink {
 // The ANSI sequence that selects a colour pair of the 16-colour palette.
 std::string colour_sequence(int foreground, int background);
 
-// The sink for standard output: a terminal gets colours (unless NO_COLOR is set), a pipe
-// gets plain lines (unless FORCE_COLOR or CLICOLOR_FORCE is set and not "0"). A console
-// that takes text through the system's console calls gets it as UTF-8 there.
-std::unique_ptr<ConsoleSink> make_standard_output_sink();
+// What the environment asks of the colours, by the published conventions of its variables.
+struct ColourChoice {
+  bool none = false;    // NO_COLOR set and not empty: no colours, whatever else is set
+  bool forced = false;  // FORCE_COLOR set and not empty, or CLICOLOR_FORCE set and not "0":
+                        // colours and screen control also for a pipe or a file
+};
+ColourChoice colour_choice_of_environment();
+
+// The sink for standard output: a terminal gets colours, a pipe plain lines, unless the
+// choice says otherwise. A console that takes text through the system's console calls
+// gets it as UTF-8 there.
+std::unique_ptr<ConsoleSink> make_standard_output_sink(ColourChoice choice);
 
 }  // namespace qlx

@@ -74,7 +74,9 @@ TEST(FirstDay, HelpAndVersionWithoutAConfiguration) {
   };
   const Row rows[] = {{"--help", "Syntax: QLX_MORV <parameter>"},
                       {"-h", "Syntax: QLX_MORV <parameter>"},
-                      {"--version", "QLX_MORV 2.10\n"},
+                      {"--help", "QLX_LOG_MARKS=1"},
+                      {"--help", "man qlx_morv"},
+                      {"--version", "QLX_MORV 2.10\nLicence: MIT"},
                       {"-V", "QLX_MORV 2.10\n"}};
   for (const Row& row : rows) {
     const test::ScratchDirectory root;
@@ -82,7 +84,7 @@ TEST(FirstDay, HelpAndVersionWithoutAConfiguration) {
     options.drive = root.path().string();
     const test::BinaryResult result = test::run_binary({row.argument}, options);
     EXPECT_NE(result.output.find(row.shown), std::string::npos) << row.argument;
-    EXPECT_EQ(result.output.find("INI_MORV.TXT"), std::string::npos) << row.argument;
+    EXPECT_EQ(result.output.find("not found"), std::string::npos) << row.argument;
     EXPECT_FALSE(fs::exists(root.path() / "QLX_PROG")) << row.argument;
   }
   // Any other command line is taken as before: here, without a configuration, the stop.
@@ -238,6 +240,39 @@ TEST(FirstDay, NamesInUtf8ShowAsTheSystemNamesThem) {
   const std::string blt = drive.run({"BLT"}).output;
   EXPECT_NE(blt.find(" I could not write the bulletin file NO-DIR/B\x9ALL3. "), std::string::npos)
       << blt;
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// FORCE_COLOR colours a pipe, whatever its value; NO_COLOR, set and not empty, wins over it.
+TEST(FirstDay, NoColourWinsOverForcedColour) {
+  const struct {
+    std::vector<std::string> env;
+    bool coloured;
+  } rows[] = {
+      {{}, false},
+      {{"FORCE_COLOR=1"}, true},
+      {{"FORCE_COLOR=0"}, true},
+      {{"CLICOLOR_FORCE=1"}, true},
+      {{"CLICOLOR_FORCE=0"}, false},
+      {{"FORCE_COLOR=1", "NO_COLOR=1"}, false},
+      {{"FORCE_COLOR=1", "NO_COLOR="}, true},
+  };
+  for (const auto& row : rows) {
+    const ScratchDrive drive;
+    drive.configure(board_lines());
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.env = row.env;
+    const test::BinaryResult result = test::run_binary({"HELP"}, options);
+    EXPECT_EQ(result.output.find('\x1b') != std::string::npos, row.coloured)
+        << ::testing::PrintToString(row.env);
+  }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(ManPage, NamesTheVersionThatTheProgramShows) {
   EXPECT_NE(page.find("\"qlx_morv " + version + "\""), std::string::npos) << "in .TH";
   // The line that --version prints, as the program prints it.
   const test::BinaryResult printed = test::run_binary({"--version"}, {});
-  ASSERT_EQ(printed.output, std::string(kVersionString) + "\n");
+  ASSERT_TRUE(printed.output.starts_with(std::string(kVersionString) + "\n")) << printed.output;
   EXPECT_NE(section(page, "COMMANDS").find(kVersionString), std::string::npos)
       << "the line of --version";
 }
