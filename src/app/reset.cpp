@@ -1,4 +1,5 @@
-#include "app/startup.hpp"
+#include "app/reset.hpp"
+
 #include "config/board_files.hpp"
 #include "console/keyboard.hpp"
 #include "files/files.hpp"

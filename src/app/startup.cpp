@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "app/command_word.hpp"
+#include "app/reset.hpp"
+#include "app/syntax_screen.hpp"
 #include "app/version.hpp"
 #include "bulletin/bulletin.hpp"
 #include "check/check.hpp"

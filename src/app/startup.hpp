@@ -25,12 +25,4 @@ std::string absolute_drive_root(const std::string& drive_root);
 // "--version" and "-V" the version line, before any configuration is read.
 void run_program(RunContext& run, std::string_view command_line);
 
-// The commands that start-up holds itself.
-void show_syntax_screen(RunContext& run);
-// The syntax screen, then the options, the files and the environment of the program.
-void show_help(RunContext& run);
-// The version line and the licence.
-void show_version(RunContext& run);
-void reset_speed_data(RunContext& run);
-
 }  // namespace qlx

@@ -1,4 +1,4 @@
-#include "app/startup.hpp"
+#include "app/syntax_screen.hpp"
 
 namespace qlx {
 

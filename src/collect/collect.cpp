@@ -1,5 +1,8 @@
 #include "collect/collect.hpp"
 
+#include "collect/log_scanner.hpp"
+#include "collect/speed_filter.hpp"
+
 #include "collect/speed_move.hpp"
 #include "files/run_lock.hpp"
 

@@ -1,10 +1,12 @@
 // The log scanner: each item of a log examined for a logon, and the logons recorded.
+#include "collect/log_scanner.hpp"
+
 #include <algorithm>
 #include <array>
 
-#include "collect/collect.hpp"
-#include "collect/log_marks.hpp"
+#include "collect/logon_item.hpp"
 #include "collect/marks.hpp"
+#include "config/board_files.hpp"
 #include "files/dos_names.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"

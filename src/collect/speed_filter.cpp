@@ -1,10 +1,12 @@
+#include "collect/speed_filter.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "collect/collect.hpp"
 #include "collect/marks.hpp"
 #include "collect/speed_move.hpp"
+#include "config/board_files.hpp"
 
 namespace qlx {
 namespace {
