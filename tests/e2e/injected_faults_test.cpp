@@ -34,7 +34,8 @@ test::BinaryResult run_injected(const ScratchDrive& drive, const std::vector<std
   options.directory = drive.work().string();  // strace resolves `path` from here
   options.input = input;
   options.time.clear();
-  options.env = {"QLX_EXIT_STATUS=1"};
+  // LeakSanitizer, in a build with the sanitizers, cannot work under ptrace.
+  options.env = {"QLX_EXIT_STATUS=1", "ASAN_OPTIONS=detect_leaks=0"};
   if (marks) options.env.emplace_back("QLX_LOG_MARKS=1");
   options.wrapper = {"strace", "-f", "-o", "/dev/null"};
   if (!path.empty()) options.wrapper.insert(options.wrapper.end(), {"-P", path});
