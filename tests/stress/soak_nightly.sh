@@ -48,22 +48,28 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # The board: `count` logons from number `first` on, to logs at random, a few milliseconds
-# apart; some lines in two writes with a pause between. A logon counts as written once its
-# whole line is in the log.
+# apart; some lines in two writes with a pause between. A write that fails (a log made
+# unreadable for the night, which the board's own user cannot write either) is tried again
+# until it succeeds, as the board would. A logon counts as written once its whole line is in
+# the log.
+put() {  # put LOG TEXT...
+  local log=$1
+  shift
+  until printf "$@" 2>/dev/null >> "$log"; do sleep 0.005; done
+}
 board() {
   local first=$1 count=$2 n log
   for ((n = first; n < first + count; ++n)); do
     log=$drive/BOARD/${logs[RANDOM % 3]}
     if ((RANDOM % 3 == 0)); then
-      printf '23:59:%02d Login: Caller at ' $((RANDOM % 60)) >> "$log" 2>/dev/null || continue
+      put "$log" '23:59:%02d Login: Caller at ' $((RANDOM % 60))
       sleep 0.00$((RANDOM % 5))
-      printf '%d bps\r\n' "$n" >> "$log" 2>/dev/null || continue
+      put "$log" '%d bps\r\n' "$n"
     else
-      printf '23:59:%02d Login: Caller at %d bps\r\n' $((RANDOM % 60)) "$n" >> "$log" \
-        2>/dev/null || continue
+      put "$log" '23:59:%02d Login: Caller at %d bps\r\n' $((RANDOM % 60)) "$n"
     fi
     printf '%d\n' "$n" >> "$written"
-    printf '23:59:59 Caller read the bulletins\r\n' >> "$log" 2>/dev/null || true
+    put "$log" '23:59:59 Caller read the bulletins\r\n'
     sleep 0.00$((RANDOM % 4))
   done
 }
