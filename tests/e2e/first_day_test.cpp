@@ -265,11 +265,7 @@ TEST(FirstDay, NoColourWinsOverForcedColour) {
   for (const auto& row : rows) {
     const ScratchDrive drive;
     drive.configure(board_lines());
-    test::BinaryOptions options;
-    options.drive = drive.root();
-    options.directory = drive.root();
-    options.env = row.env;
-    const test::BinaryResult result = test::run_binary({"HELP"}, options);
+    const test::BinaryResult result = drive.run_with({"HELP"}, row.env);
     EXPECT_EQ(result.output.find('\x1b') != std::string::npos, row.coloured)
         << ::testing::PrintToString(row.env);
   }

@@ -194,11 +194,7 @@ TEST(TerminalBytes, APipeInALocaleThatIsNotUtf8GetsItsCharacterSet) {
   lines[15] = "Caf\x82\x9B";
   drive.configure(lines);
   drive.put("SPEEDATA.TXT", "2400\r\n");
-  test::BinaryOptions options;
-  options.drive = drive.root();
-  options.directory = drive.root();
-  options.env = {"LC_ALL=C"};
-  const test::BinaryResult result = test::run_binary({"BLT"}, options);
+  const test::BinaryResult result = drive.run_with({"BLT"}, {"LC_ALL=C"});
   // The C locale has ASCII, and "?" for what it lacks.
   EXPECT_NE(result.output.find(" Scanning for all [ Caf??  ] strings - "), std::string::npos)
       << result.output;
@@ -267,11 +263,7 @@ TEST(BulletinNames, AFileOfTheProgramsOwnIsRefusedBeforeItIsThere) {
     std::vector<std::string> lines = board_lines();
     lines[3] = name;
     drive.configure(lines);
-    test::BinaryOptions options;
-    options.drive = drive.root();
-    options.directory = drive.root();
-    options.env = {"QLX_EXIT_STATUS=1"};
-    test::BinaryResult result = test::run_binary({"BLT"}, options);
+    test::BinaryResult result = drive.run_with({"BLT"}, {"QLX_EXIT_STATUS=1"});
     std::erase(result.output, '\n');
     EXPECT_NE(result.output.find("(item 4) gives the bulletin " + std::string(name)),
               std::string::npos)
@@ -305,11 +297,7 @@ TEST(LogSlots, AFileOfTheProgramsOwnIsNoLog) {
   // A line that a GET reading SPEEDATA.TXT as a log would take for a logon.
   const std::string data = "12:34:56 Login: Ann at 2400 bps\r\n";
   drive.put("SPEEDATA.TXT", data);
-  test::BinaryOptions options;
-  options.drive = drive.root();
-  options.directory = drive.root();
-  options.env = {"QLX_EXIT_STATUS=1"};
-  const test::BinaryResult result = test::run_binary({"GET"}, options);
+  const test::BinaryResult result = drive.run_with({"GET"}, {"QLX_EXIT_STATUS=1"});
   EXPECT_NE(result.output.find(" Scanning for possible login-data in file: SPEEDATA.TXT\n"
                                " s=speed detected and l=local detected\n\n\n\n"),
             std::string::npos)
@@ -328,11 +316,7 @@ TEST(BulletinNames, AHugeSpacerRowsWritesNoBulletin) {
     drive.configure(lines);
     drive.put("SPEEDATA.TXT", "2400\r\n");
     drive.put("BULL3", "the bulletin of yesterday");
-    test::BinaryOptions options;
-    options.drive = drive.root();
-    options.directory = drive.root();
-    options.env = {"QLX_EXIT_STATUS=1"};
-    test::BinaryResult result = test::run_binary({"BLT"}, options);
+    test::BinaryResult result = drive.run_with({"BLT"}, {"QLX_EXIT_STATUS=1"});
     std::erase(result.output, '\n');
     EXPECT_NE(result.output.find("The spacer_rows item of INI_MORV.TXT (item 3) is"),
               std::string::npos)

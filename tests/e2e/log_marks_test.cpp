@@ -40,12 +40,9 @@ void append(const ScratchDrive& drive, const std::string& name, const std::strin
 }
 
 test::BinaryResult get(const ScratchDrive& drive, bool marks = true) {
-  test::BinaryOptions options;
-  options.drive = drive.root();
-  options.directory = drive.root();
-  options.env = {"QLX_EXIT_STATUS=1"};
-  if (marks) options.env.emplace_back("QLX_LOG_MARKS=1");
-  return test::run_binary({"GET"}, options);
+  std::vector<std::string> env = {"QLX_EXIT_STATUS=1"};
+  if (marks) env.emplace_back("QLX_LOG_MARKS=1");
+  return drive.run_with({"GET"}, env);
 }
 
 void configure(const ScratchDrive& drive) {
