@@ -90,7 +90,7 @@ class ValuePieces {
 // What this run wrote to TMPSPEED.DAT, for the check that all of it is there to be moved.
 struct Recorded {
   bool written = false;         // every write succeeded
-  bool closed = false;          // and so did the close
+  bool closed = false;          // and so did the sync and the close
   std::uintmax_t expected = 0;  // the length TMPSPEED.DAT must have
 };
 
@@ -214,9 +214,8 @@ void filter_speeds(RunContext& run, OutFile& speeds, const Collected& collected)
   // values are only partly on the disk.
   speeds.sync();
   if (!recorded.written) run.tell_failure(speeds.failure());
-  const bool failed_before_close = speeds.had_failure();
   speeds.close();
-  recorded.closed = failed_before_close || !speeds.had_failure();
+  recorded.closed = !speeds.had_failure();
   FilterOutcome outcome;
   outcome.all_recorded = recorded.written;
 
