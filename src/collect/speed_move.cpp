@@ -5,11 +5,10 @@
 #include <string>
 
 #include "config/board_files.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
-
-constexpr char kEndOfFileMark = 26;
 
 struct MoveRecord {
   std::uintmax_t speed_data_size = 0;

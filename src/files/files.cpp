@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/layout.hpp"
+#include "text/leading_number.hpp"
 #include "text/number_text.hpp"
 
 namespace qlx {
@@ -14,22 +15,16 @@ constexpr long kFileWidth = 255;
 
 }  // namespace
 
-void InFile::open(const std::string& name, bool ahead) {
+void InFile::open(const std::string& name) {
   close();
   name_ = name;
   failed_ = false;
-  source_ = ahead ? files_.open_read_ahead(name) : files_.open_read(name);
+  source_ = files_.open_read(name);
   if (source_ == nullptr) {
     failed_ = true;
     traps_.fail("open " + name + " for reading");
     return;
   }
-  reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
-}
-
-void InFile::hand_over_line_stretches(LineStretches::Take take) {
-  if (source_ == nullptr) return;
-  source_ = std::make_unique<LineStretches>(std::move(source_), std::move(take), kReadPart);
   reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
 }
 

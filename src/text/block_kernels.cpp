@@ -1,217 +1,122 @@
 #include "text/block_kernels.hpp"
 
 #include <bit>
-#include <cstdlib>
-#include <string_view>
-
-#include "text/byte_scan.hpp"
-
-// The x86 kernels are compiled for their instruction sets with the compiler's target
-// attributes and run only where the processor has them; elsewhere the portable one runs.
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define QLX_X86_KERNELS 1
-#define QLX_TARGET(isa) __attribute__((target(isa)))
-#endif
 
 namespace qlx::block_kernels {
 namespace {
 
-// Each kernel classifies a block through its own `NAME_bits(at, c)`, the bits of the bytes
-// equal to `c` among the 64 from `at` on; the rest of it is the same for every kernel, and
-// made by this macro, in the kernel's instruction set (ISA, as the target attribute names
-// it; nothing for the portable one).
-#define QLX_BLOCK_KERNELS(ISA, NAME)                                                          \
-  ISA void classify_##NAME(const char* at, std::size_t blocks, BlockBits* out) {              \
-    for (std::size_t block = 0; block < blocks; ++block, at += 64) {                          \
-      BlockBits bits;                                                                         \
-      bits.comma = NAME##_bits(at, ',');                                                      \
-      bits.carriage_return = NAME##_bits(at, '\r');                                           \
-      bits.line_feed = NAME##_bits(at, '\n');                                                 \
-      bits.blank = NAME##_bits(at, ' ');                                                      \
-      bits.tab_or_quote = NAME##_bits(at, '\t') | NAME##_bits(at, '"');                       \
-      bits.nul = NAME##_bits(at, '\0');                                                       \
-      out[block] = bits;                                                                      \
-    }                                                                                         \
-  }                                                                                           \
-  ISA const char* find_pair_##NAME(const char* at, const char* end, const BytePairs& pairs) { \
-    for (; end - at >= 64; at += 64) {                                                        \
-      const std::uint64_t found =                                                             \
-          (NAME##_bits(at, pairs.first[0]) & NAME##_bits(at + 1, pairs.second[0])) |          \
-          (NAME##_bits(at, pairs.first[1]) & NAME##_bits(at + 1, pairs.second[1])) |          \
-          NAME##_bits(at, '"') | NAME##_bits(at, '\0');                                       \
-      if (found != 0) return at + std::countr_zero(found);                                    \
-    }                                                                                         \
-    return find_pair_tail(at, end, pairs);                                                    \
-  }
+// A kernel is its chunk: the bytes it looks at in one step, and how it tells which of them
+// equal a byte. `Mask` marks those bytes; `bits` gathers it into one bit per byte, bit i for
+// byte i, and `position` gives the first byte it marks.
 
-bool begins_pair(const char* at, const BytePairs& pairs) {
-  return (at[0] == pairs.first[0] && at[1] == pairs.second[0]) ||
-         (at[0] == pairs.first[1] && at[1] == pairs.second[1]) || at[0] == '"' || at[0] == '\0';
+// Eight bytes in a 64-bit word; a byte's mark is its high bit (byte_scan::bytes_equal).
+struct WordChunk {
+  static constexpr std::size_t kBytes = 8;
+  using Bytes = std::uint64_t;
+  using Mask = std::uint64_t;
+  static Bytes load(const char* at) { return byte_scan::load_word(at); }
+  static Mask equal(Bytes bytes, char c) {
+    return byte_scan::bytes_equal(bytes, static_cast<unsigned char>(c));
+  }
+  static std::uint64_t bits(Mask mask) { return byte_scan::gather_high_bits(mask); }
+  static std::size_t position(Mask mask) {
+    return static_cast<std::size_t>(std::countr_zero(mask) >> 3);
+  }
+};
+
+#if defined(QLX_SSE2)
+// Sixteen bytes in an SSE2 register; a byte's mark is its bit of the move mask.
+struct Sse2Chunk {
+  static constexpr std::size_t kBytes = 16;
+  using Bytes = __m128i;
+  using Mask = std::uint32_t;
+  static Bytes load(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  }
+  static Mask equal(Bytes bytes, char c) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  }
+  static std::uint64_t bits(Mask mask) { return mask; }
+  static std::size_t position(Mask mask) { return static_cast<std::size_t>(std::countr_zero(mask)); }
+};
+#endif
+
+template <typename Chunk>
+void classify_in(const char* at, std::size_t blocks, BlockBits* out) {
+  for (std::size_t block = 0; block < blocks; ++block, at += 64) {
+    BlockBits bits;
+    for (std::size_t part = 0; part < 64 / Chunk::kBytes; ++part) {
+      const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
+      const auto shift = static_cast<int>(part * Chunk::kBytes);
+      const auto put = [&bytes, shift](std::uint64_t& into, char c) {
+        into |= Chunk::bits(Chunk::equal(bytes, c)) << shift;
+      };
+      put(bits.comma, ',');
+      put(bits.carriage_return, '\r');
+      put(bits.line_feed, '\n');
+      put(bits.blank, ' ');
+      put(bits.tab_or_quote, '\t');
+      put(bits.tab_or_quote, '"');
+      put(bits.nul, '\0');
+    }
+    out[block] = bits;
+  }
 }
 
-// The last bytes, one at a time.
-const char* find_pair_tail(const char* at, const char* end, const BytePairs& pairs) {
-  while (at < end && !begins_pair(at, pairs)) ++at;
+bool begins_pair(const char* at, const char* end, const BytePairs& pairs) {
+  if (at[0] == '"' || at[0] == '\0') return true;
+  return at + 1 < end && ((at[0] == pairs.first[0] && at[1] == pairs.second[0]) ||
+                          (at[0] == pairs.first[1] && at[1] == pairs.second[1]));
+}
+
+// Chunk after chunk while a whole chunk and the byte behind it lie before `end`, then the
+// last bytes one at a time.
+template <typename Chunk>
+const char* find_pair_in(const char* at, const char* end, const BytePairs& pairs) {
+  for (; static_cast<std::size_t>(end - at) > Chunk::kBytes; at += Chunk::kBytes) {
+    const typename Chunk::Bytes first = Chunk::load(at);
+    const typename Chunk::Bytes second = Chunk::load(at + 1);
+    const typename Chunk::Mask found =
+        (Chunk::equal(first, pairs.first[0]) & Chunk::equal(second, pairs.second[0])) |
+        (Chunk::equal(first, pairs.first[1]) & Chunk::equal(second, pairs.second[1])) |
+        Chunk::equal(first, '"') | Chunk::equal(first, '\0');
+    if (found != 0) return at + Chunk::position(found);
+  }
+  while (at < end && !begins_pair(at, end, pairs)) ++at;
   return at;
 }
 
-// The portable kernel: eight bytes in a 64-bit word.
-std::uint64_t portable_bits(const char* at, char c) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 8; ++part) {
-    const std::uint64_t word = byte_scan::load_word(at + 8 * part);
-    const std::uint64_t found = byte_scan::bytes_equal(word, static_cast<unsigned char>(c));
-    bits |= byte_scan::gather_high_bits(found) << (8 * part);
-  }
-  return bits;
+}  // namespace
+
+namespace portable {
+void classify(const char* at, std::size_t blocks, BlockBits* out) {
+  classify_in<WordChunk>(at, blocks, out);
 }
-
-QLX_BLOCK_KERNELS(, portable)
-
-#if defined(QLX_X86_KERNELS)
-
-// SSE2, the baseline of every x86-64 processor: sixteen bytes at a time.
-QLX_TARGET("sse2") std::uint64_t sse2_bits(const char* at, char c) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    const auto hits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-    bits |= std::uint64_t{hits} << (16 * part);
-  }
-  return bits;
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return find_pair_in<WordChunk>(at, end, pairs);
 }
-QLX_BLOCK_KERNELS(QLX_TARGET("sse2"), sse2)
+}  // namespace portable
 
-// AVX2: thirty-two bytes at a time.
-QLX_TARGET("avx2") std::uint64_t avx2_bits(const char* at, char c) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 2; ++part) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
-    const auto hits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))));
-    bits |= std::uint64_t{hits} << (32 * part);
-  }
-  return bits;
+#if defined(QLX_SSE2)
+namespace sse2 {
+void classify(const char* at, std::size_t blocks, BlockBits* out) {
+  classify_in<Sse2Chunk>(at, blocks, out);
 }
-QLX_BLOCK_KERNELS(QLX_TARGET("avx2"), avx2)
-
-// AVX-512 (BW): sixty-four bytes at a time, each comparison giving its bits at once.
-QLX_TARGET("avx512f,avx512bw") std::uint64_t avx512_bits(const char* at, char c) {
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(c));
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return find_pair_in<Sse2Chunk>(at, end, pairs);
 }
-QLX_BLOCK_KERNELS(QLX_TARGET("avx512f,avx512bw"), avx512)
-
-#endif
-
-constexpr Kernels kPortable{classify_portable, find_pair_portable};
-#if defined(QLX_X86_KERNELS)
-constexpr Kernels kSse2{classify_sse2, find_pair_sse2};
-constexpr Kernels kAvx2{classify_avx2, find_pair_avx2};
-constexpr Kernels kAvx512{classify_avx512, find_pair_avx512};
-#endif
-
-bool runs(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::portable:
-      return true;
-#if defined(QLX_X86_KERNELS)
-    case Kernel::sse2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("sse2");
-    case Kernel::avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-    case Kernel::avx512:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}  // namespace sse2
+namespace in_use = sse2;
 #else
-    default:
-      return false;
+namespace in_use = portable;
 #endif
-  }
-  return false;
+
+void classify(const char* at, std::size_t blocks, BlockBits* out) {
+  in_use::classify(at, blocks, out);
 }
 
-Kernel chosen_at_start() {
-  const std::vector<Kernel> kernels = available();
-  if (const char* wanted = std::getenv("QLX_BLOCK_KERNEL")) {
-    for (const Kernel kernel : kernels) {
-      if (std::string_view(wanted) == name(kernel)) return kernel;
-    }
-  }
-  return kernels.back();
-}
-
-struct InUse {
-  Kernel kernel;
-  const Kernels* kernels;
-};
-
-InUse& in_use_now();
-
-}  // namespace
-
-const char* name(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::portable:
-      return "portable";
-    case Kernel::sse2:
-      return "sse2";
-    case Kernel::avx2:
-      return "avx2";
-    case Kernel::avx512:
-      return "avx512";
-  }
-  return "portable";
-}
-
-std::vector<Kernel> available() {
-  std::vector<Kernel> kernels;
-  for (const Kernel kernel : {Kernel::portable, Kernel::sse2, Kernel::avx2, Kernel::avx512}) {
-    if (runs(kernel)) kernels.push_back(kernel);
-  }
-  return kernels;
-}
-
-const Kernels& kernels(Kernel kernel) {
-  switch (kernel) {
-#if defined(QLX_X86_KERNELS)
-    case Kernel::sse2:
-      return kSse2;
-    case Kernel::avx2:
-      return kAvx2;
-    case Kernel::avx512:
-      return kAvx512;
-#endif
-    default:
-      return kPortable;
-  }
-}
-
-namespace {
-
-InUse& in_use_now() {
-  static InUse now = [] {
-    const Kernel kernel = chosen_at_start();
-    return InUse{kernel, &kernels(kernel)};
-  }();
-  return now;
-}
-
-}  // namespace
-
-const Kernels& current() {
-  return *in_use_now().kernels;
-}
-
-Kernel in_use() {
-  return in_use_now().kernel;
-}
-
-void use(Kernel kernel) {
-  if (runs(kernel)) in_use_now() = InUse{kernel, &kernels(kernel)};
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return in_use::find_pair(at, end, pairs);
 }
 
 }  // namespace qlx::block_kernels

@@ -68,7 +68,10 @@ class ItemReader {
 
   // The common case of read_item, done in place: an unquoted item with nothing to trim or
   // drop that ends at a comma or line end found ahead in the buffer. The view stays valid until
-  // the next read. False, with nothing read, when the item needs read_item.
+  // the next read. False, with nothing read, when the item needs read_item. Such a plain item
+  // is its own bytes: written on a line of its own, it reads back as itself (see read_back);
+  // so does a line of a plain item that is not empty behind a text that begins with no
+  // blank, tab or quote and holds no comma, CR or LF.
   bool read_plain_item(std::string_view& item) {
     PlainScan scan(*this);
     const bool read = scan.next(item);
@@ -236,6 +239,12 @@ class ItemReader {
   bool byte_order_mark_ahead_;  // the first bytes are still to come, and may be one
   std::string held_;            // first bytes that were no byte-order mark, not yet buffered
 };
+
+// What `text` reads back as when it is written on a line of its own (`text`, CR, LF) and
+// that line is read from its start by these rules: the one item it gives, or nothing when
+// the line gives more than one item or its item runs on beyond the line. (Neither the mark
+// of code 26 nor a byte-order mark is looked for: the line is taken as typed.)
+std::optional<std::string> read_back(std::string_view text);
 
 // The one item of an answer typed at the keyboard, or nothing when the line holds more
 // than one item (a comma outside quotes, or more than blanks after a quoted item). Code 26

@@ -7,6 +7,9 @@
 
 namespace qlx {
 
+// The end-of-file mark, code 26: the readable text of a file ends at the first one.
+inline constexpr char kEndOfFileMark = 26;
+
 // Letters a to z become A to Z; every other byte stays as it is.
 std::string upper_case(std::string_view text);
 
