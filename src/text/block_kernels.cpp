@@ -5,59 +5,82 @@
 namespace qlx::block_kernels {
 namespace {
 
-// A kernel is its chunk: the bytes it looks at in one step, and how it tells which of them
-// equal a byte. `Mask` marks those bytes; `bits` gathers it into one bit per byte, bit i for
-// byte i, and `position` gives the first byte it marks.
+// A kernel is its chunk: the bytes it looks at in one step, and how it marks those of them
+// that equal a byte (or are at most a byte). Marks are combined with `both` and `either`,
+// and `bits` gathers them into one bit per byte, bit i for byte i.
 
 // Eight bytes in a 64-bit word; a byte's mark is its high bit (byte_scan::bytes_equal).
 struct WordChunk {
   static constexpr std::size_t kBytes = 8;
   using Bytes = std::uint64_t;
-  using Mask = std::uint64_t;
+  using Marks = std::uint64_t;
   static Bytes load(const char* at) { return byte_scan::load_word(at); }
-  static Mask equal(Bytes bytes, char c) {
+  static Marks equal(Bytes bytes, char c) {
     return byte_scan::bytes_equal(bytes, static_cast<unsigned char>(c));
   }
-  static std::uint64_t bits(Mask mask) { return byte_scan::gather_high_bits(mask); }
-  static std::size_t position(Mask mask) {
-    return static_cast<std::size_t>(std::countr_zero(mask) >> 3);
+  // Each byte of at most `c` (below 128): its low seven bits plus 127 - c carry into its high
+  // bit when they are above c, and no carry crosses into the next byte; a byte with its high
+  // bit set is above c anyway.
+  static Marks at_most(Bytes bytes, char c) {
+    const std::uint64_t above =
+        (bytes & byte_scan::kLows) + byte_scan::kOnes * (127u - static_cast<unsigned char>(c));
+    return ~(above | bytes) & byte_scan::kHighs;
   }
+  static Marks both(Marks a, Marks b) { return a & b; }
+  static Marks either(Marks a, Marks b) { return a | b; }
+  static std::uint64_t bits(Marks marks) { return byte_scan::gather_high_bits(marks); }
 };
 
 #if defined(QLX_SSE2)
-// Sixteen bytes in an SSE2 register; a byte's mark is its bit of the move mask.
+// Sixteen bytes in an SSE2 register; a byte's mark is a byte of all ones.
 struct Sse2Chunk {
   static constexpr std::size_t kBytes = 16;
   using Bytes = __m128i;
-  using Mask = std::uint32_t;
+  using Marks = __m128i;
   static Bytes load(const char* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   }
-  static Mask equal(Bytes bytes, char c) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  static Marks equal(Bytes bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+  static Marks at_most(Bytes bytes, char c) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(c)), bytes);
   }
-  static std::uint64_t bits(Mask mask) { return mask; }
-  static std::size_t position(Mask mask) { return static_cast<std::size_t>(std::countr_zero(mask)); }
+  static Marks both(Marks a, Marks b) { return _mm_and_si128(a, b); }
+  static Marks either(Marks a, Marks b) { return _mm_or_si128(a, b); }
+  static std::uint64_t bits(Marks marks) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+  }
 };
 #endif
 
+// Every byte of interest is at most a comma, and in ordinary text almost every such byte
+// is a CR or an LF: a block is classified by those three first, and by the other classes
+// only when it holds another byte of at most a comma.
 template <typename Chunk>
 void classify_in(const char* at, std::size_t blocks, BlockBits* out) {
+  constexpr std::size_t kParts = 64 / Chunk::kBytes;
   for (std::size_t block = 0; block < blocks; ++block, at += 64) {
     BlockBits bits;
-    for (std::size_t part = 0; part < 64 / Chunk::kBytes; ++part) {
+    std::uint64_t low = 0;
+    for (std::size_t part = 0; part < kParts; ++part) {
       const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
       const auto shift = static_cast<int>(part * Chunk::kBytes);
-      const auto put = [&bytes, shift](std::uint64_t& into, char c) {
-        into |= Chunk::bits(Chunk::equal(bytes, c)) << shift;
-      };
-      put(bits.comma, ',');
-      put(bits.carriage_return, '\r');
-      put(bits.line_feed, '\n');
-      put(bits.blank, ' ');
-      put(bits.tab_or_quote, '\t');
-      put(bits.tab_or_quote, '"');
-      put(bits.nul, '\0');
+      low |= Chunk::bits(Chunk::at_most(bytes, ',')) << shift;
+      bits.carriage_return |= Chunk::bits(Chunk::equal(bytes, '\r')) << shift;
+      bits.line_feed |= Chunk::bits(Chunk::equal(bytes, '\n')) << shift;
+    }
+    if ((low & ~(bits.carriage_return | bits.line_feed)) != 0) {
+      for (std::size_t part = 0; part < kParts; ++part) {
+        const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
+        const auto shift = static_cast<int>(part * Chunk::kBytes);
+        const auto put = [&bytes, shift](std::uint64_t& into, char c) {
+          into |= Chunk::bits(Chunk::equal(bytes, c)) << shift;
+        };
+        put(bits.comma, ',');
+        put(bits.blank, ' ');
+        bits.tab_or_quote |=
+            Chunk::bits(Chunk::either(Chunk::equal(bytes, '\t'), Chunk::equal(bytes, '"'))) << shift;
+        put(bits.nul, '\0');
+      }
     }
     out[block] = bits;
   }
@@ -69,20 +92,55 @@ bool begins_pair(const char* at, const char* end, const BytePairs& pairs) {
                           (at[0] == pairs.first[1] && at[1] == pairs.second[1]));
 }
 
-// Chunk after chunk while a whole chunk and the byte behind it lie before `end`, then the
-// last bytes one at a time.
+// The positions among the chunk at `at` that begin a pair or hold a quote or a NUL byte,
+// one bit for each byte of the chunk.
+template <typename Chunk>
+std::uint64_t pair_bits(const char* at, const BytePairs& pairs) {
+  const typename Chunk::Bytes first = Chunk::load(at);
+  const typename Chunk::Bytes second = Chunk::load(at + 1);
+  using C = Chunk;
+  return C::bits(C::either(
+      C::either(C::both(C::equal(first, pairs.first[0]), C::equal(second, pairs.second[0])),
+                C::both(C::equal(first, pairs.first[1]), C::equal(second, pairs.second[1]))),
+      C::either(C::equal(first, '"'), C::equal(first, '\0'))));
+}
+
+// 64 bytes at a time while they and the byte behind them lie before `end`, then chunk after
+// chunk, then the last bytes one at a time.
 template <typename Chunk>
 const char* find_pair_in(const char* at, const char* end, const BytePairs& pairs) {
+  constexpr std::size_t kParts = 64 / Chunk::kBytes;
+  for (; end - at > 64; at += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t part = 0; part < kParts; ++part) {
+      found |= pair_bits<Chunk>(at + part * Chunk::kBytes, pairs) << (part * Chunk::kBytes);
+    }
+    if (found != 0) return at + std::countr_zero(found);
+  }
   for (; static_cast<std::size_t>(end - at) > Chunk::kBytes; at += Chunk::kBytes) {
-    const typename Chunk::Bytes first = Chunk::load(at);
-    const typename Chunk::Bytes second = Chunk::load(at + 1);
-    const typename Chunk::Mask found =
-        (Chunk::equal(first, pairs.first[0]) & Chunk::equal(second, pairs.second[0])) |
-        (Chunk::equal(first, pairs.first[1]) & Chunk::equal(second, pairs.second[1])) |
-        Chunk::equal(first, '"') | Chunk::equal(first, '\0');
-    if (found != 0) return at + Chunk::position(found);
+    const std::uint64_t found = pair_bits<Chunk>(at, pairs);
+    if (found != 0) return at + std::countr_zero(found);
   }
   while (at < end && !begins_pair(at, end, pairs)) ++at;
+  return at;
+}
+
+bool is_stop(char c, bool blank) {
+  return c == ',' || c == '\r' || c == '\n' || c == '\0' || (blank && c == ' ');
+}
+
+template <typename Chunk>
+const char* find_stop_in(const char* at, const char* end, bool blank) {
+  using C = Chunk;
+  for (; static_cast<std::size_t>(end - at) >= C::kBytes; at += C::kBytes) {
+    const typename C::Bytes bytes = C::load(at);
+    typename C::Marks marks = C::either(C::either(C::equal(bytes, ','), C::equal(bytes, '\r')),
+                                        C::either(C::equal(bytes, '\n'), C::equal(bytes, '\0')));
+    if (blank) marks = C::either(marks, C::equal(bytes, ' '));
+    const std::uint64_t found = C::bits(marks);
+    if (found != 0) return at + std::countr_zero(found);
+  }
+  while (at < end && !is_stop(*at, blank)) ++at;
   return at;
 }
 
@@ -95,6 +153,9 @@ void classify(const char* at, std::size_t blocks, BlockBits* out) {
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
   return find_pair_in<WordChunk>(at, end, pairs);
 }
+const char* find_stop(const char* at, const char* end, bool blank) {
+  return find_stop_in<WordChunk>(at, end, blank);
+}
 }  // namespace portable
 
 #if defined(QLX_SSE2)
@@ -104,6 +165,9 @@ void classify(const char* at, std::size_t blocks, BlockBits* out) {
 }
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
   return find_pair_in<Sse2Chunk>(at, end, pairs);
+}
+const char* find_stop(const char* at, const char* end, bool blank) {
+  return find_stop_in<Sse2Chunk>(at, end, blank);
 }
 }  // namespace sse2
 namespace in_use = sse2;
@@ -117,6 +181,10 @@ void classify(const char* at, std::size_t blocks, BlockBits* out) {
 
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
   return in_use::find_pair(at, end, pairs);
+}
+
+const char* find_stop(const char* at, const char* end, bool blank) {
+  return in_use::find_stop(at, end, blank);
 }
 
 }  // namespace qlx::block_kernels

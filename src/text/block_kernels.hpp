@@ -34,17 +34,23 @@ void classify(const char* at, std::size_t blocks, BlockBits* out);
 // double quote or a NUL byte; `end` when there is none. Nothing at or beyond `end` is read.
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 
+// The first byte in [at, end) that ends or interrupts an unquoted item: a comma, CR, LF or
+// NUL byte, and with `blank` a blank (which ends a number); `end` when there is none.
+const char* find_stop(const char* at, const char* end, bool blank);
+
 // Each kernel by itself, for the tests that hold them against each other: the portable one
 // in every build, the SSE2 one where the compiler targets it.
 namespace portable {
 void classify(const char* at, std::size_t blocks, BlockBits* out);
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+const char* find_stop(const char* at, const char* end, bool blank);
 }  // namespace portable
 
 #if defined(QLX_SSE2)
 namespace sse2 {
 void classify(const char* at, std::size_t blocks, BlockBits* out);
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+const char* find_stop(const char* at, const char* end, bool blank);
 }  // namespace sse2
 #endif
 

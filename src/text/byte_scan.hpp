@@ -11,6 +11,7 @@
 #define QLX_SSE2 1
 #endif
 
+
 namespace qlx::byte_scan {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;

@@ -148,7 +148,7 @@ ItemEnd ItemReader::read_number_item(std::string& item) {
   for (;;) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
-        item_scan::find_item_stop(data + position_, data + end_, true) - data);
+        block_kernels::find_stop(data + position_, data + end_, true) - data);
     item.append(data + position_, at - position_);
     position_ = at;
     if (at == end_) {
@@ -197,7 +197,7 @@ ItemEnd ItemReader::read_unquoted_pieces(const ItemPieces& piece) {
   for (;;) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
-        item_scan::find_item_stop(data + position_, data + end_, false) - data);
+        block_kernels::find_stop(data + position_, data + end_, false) - data);
     std::string_view segment(data + position_, at - position_);
     position_ = at;
     const char stop = at == end_ ? '\0' : data[position_++];

@@ -86,8 +86,7 @@ class ItemReader {
   template <typename Visit>
   void visit_plain_items(Visit&& visit) {
     PlainScan scan(*this);
-    std::string_view item;
-    while (scan.next(item)) visit(item);
+    while (scan.find_block()) scan.take_block().each(visit);
     scan.keep();
   }
 
@@ -126,12 +125,26 @@ class ItemReader {
 
     bool next(std::string_view& item) {
       if (stops_ahead_ == 0 && !find_stops()) return false;
-      const int bit = std::countr_zero(stops_ahead_);
+      const std::size_t bit = item_scan::lowest_bit(stops_ahead_);
       stops_ahead_ &= stops_ahead_ - 1;
-      const std::size_t stop_at = mask_start_ + static_cast<std::size_t>(bit);
+      const std::size_t stop_at = mask_start_ + bit;
       item = std::string_view(data_ + position_, stop_at - position_);
       position_ = stop_at + 1 + ((pairs_ >> bit) & 1);
       return true;
+    }
+
+    // True when plain items are known ahead, after finding them if need be.
+    bool find_block() { return stops_ahead_ != 0 || find_stops(); }
+
+    // The plain items known ahead, which all end in one block, taken.
+    item_scan::PlainBlock take_block() {
+      const std::uint64_t stops = stops_ahead_;
+      const std::uint64_t pairs = pairs_ & stops;
+      const std::size_t last = 63 - static_cast<std::size_t>(std::countl_zero(stops));
+      const item_scan::PlainBlock block{data_ + mask_start_, data_ + position_, stops, pairs};
+      position_ = mask_start_ + last + 1 + ((pairs >> last) & 1);
+      stops_ahead_ = 0;
+      return block;
     }
 
     void keep() {
