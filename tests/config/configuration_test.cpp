@@ -59,6 +59,8 @@ TEST(Configuration, FromTodaysEditors) {
       {"utf8_file_names_stay", "", "Caf\xC3\xA9", "caf\xC3\xA9.log", "Caf\x82", "caf\xC3\xA9.log"},
       {"utf8_beyond_code_page_437", "", "\xE6\x97\xA5 Board", "CALLS1.LOG", "? Board",
        "CALLS1.LOG"},
+      {"utf8_of_four_bytes", "", "Caf\xC3\xA9 \xF0\x9F\x93\x9E", "CALLS1.LOG", "Caf\x82 ?",
+       "CALLS1.LOG"},
       {"code_page_437", "", "Caf\x82 Nord", "CALLS1.LOG", "Caf\x82 Nord", "CALLS1.LOG"},
       {"code_page_437_that_looks_like_utf8_in_part", "", "\xC3\xA9 \x82", "CALLS1.LOG",
        "\xC3\xA9 \x82", "CALLS1.LOG"},
