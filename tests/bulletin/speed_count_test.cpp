@@ -39,7 +39,8 @@ TEST(KeyCounts, AnItemInTheBufferIsCountedByItsOwnBytes) {
   const KeyLookup keys({"2400", "24", "", "local"});
   KeyCounts counts(keys);
   KeyCounts::Counter count(counts);
-  const std::string buffer = "2400\r\n24000\r\nlocal,\r\n";
+  // Eight bytes behind the start of every item can be read, as in the reader's buffer.
+  const std::string buffer = "2400\r\n24000\r\nlocal,\r\n" + std::string(8, 'x');
   const std::string_view text(buffer);
   for (const std::string_view item : {text.substr(0, 4), text.substr(0, 2), text.substr(6, 5),
                                       text.substr(6, 2), text.substr(13, 5), text.substr(19, 0)}) {

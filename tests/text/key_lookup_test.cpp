@@ -55,7 +55,8 @@ TEST(KeyLookup, HoldsUpToItsLimitOfKeys) {
 TEST(KeyLookup, AWordInTheBufferIsLookedUpByItsOwnBytes) {
   const KeyLookup lookup({"2400", "24", ""});
   const KeyLookup::Words words = lookup.words();
-  const std::string buffer = "2400\r\n24000\r\nlocal\r\n";
+  // Eight bytes behind the start of every item can be read, as in the reader's buffer.
+  const std::string buffer = "2400\r\n24000\r\nlocal\r\n" + std::string(8, 'x');
   EXPECT_TRUE(words.holds(KeyLookup::word_at(buffer.data(), 4)));
   EXPECT_TRUE(words.holds(KeyLookup::word_at(buffer.data(), 2)));
   EXPECT_TRUE(words.holds(KeyLookup::word_at(buffer.data(), 0)));
