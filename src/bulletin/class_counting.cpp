@@ -126,7 +126,8 @@ void BulletinCommand::count_active_classes() {
   counts_.items = float_count(counted.items);
   for (std::size_t slot = 0; slot < kSpeedSlots; ++slot) {
     const SpeedClass& speed = config_.speed_class[slot];
-    if (speed.active()) counts_.slot_counts[slot] = float_count(counted_keys.counted(keys.find(speed.key)));
+    if (!speed.active()) continue;
+    counts_.slot_counts[slot] = float_count(counted_keys.counted(keys.find(speed.key)));
   }
 }
 

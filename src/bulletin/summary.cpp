@@ -1,8 +1,8 @@
 // The end of the command: the summary row and the update line of both bulletin files, and
 // the operator's last word on the console.
 #include "bulletin/bulletin_command.hpp"
-#include "console/colours.hpp"
 #include "console/clock.hpp"
+#include "console/colours.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 

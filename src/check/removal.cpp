@@ -74,8 +74,7 @@ struct LineCursor {
   }
   // The same behind a line number. An empty item's numbered line is no plain item's line:
   // it is followed through the passes.
-  [[gnu::always_inline]] void add(KeptLines& kept, std::string_view prefix,
-                                  std::string_view item) {
+  [[gnu::always_inline]] void add(KeptLines& kept, std::string_view prefix, std::string_view item) {
     if (item.size() > KeyLookup::kLongestWord || prefix.size() > KeptLines::kLongestPrefix ||
         item.empty()) {
       add_long(kept, prefix, item);
@@ -254,8 +253,9 @@ void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool lin
   SingleItems single(copy, lookup, chain, kept, prefixes, line_numbers, rereads);
   bool in_step = true;  // every pass reads at the start of a line
   while (in_step) {
-    LineCursor cursor{lookup.words(), lookup, chain, kept.gather_at(), kept.gather_limit(),
-                      kept.first_pending()};
+    LineCursor cursor{
+        lookup.words(), lookup, chain, kept.gather_at(), kept.gather_limit(), kept.first_pending(),
+    };
     if (line_numbers) {
       copy.visit_plain_items(
           [&](std::string_view item) { cursor.add(kept, prefixes.next(), item); });

@@ -78,7 +78,8 @@ void classify_in(const char* at, std::size_t blocks, BlockBits* out) {
         put(bits.comma, ',');
         put(bits.blank, ' ');
         bits.tab_or_quote |=
-            Chunk::bits(Chunk::either(Chunk::equal(bytes, '\t'), Chunk::equal(bytes, '"'))) << shift;
+            Chunk::bits(Chunk::either(Chunk::equal(bytes, '\t'), Chunk::equal(bytes, '"')))
+            << shift;
         put(bits.nul, '\0');
       }
     }

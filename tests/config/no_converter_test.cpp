@@ -32,7 +32,9 @@ TEST(NoConverter, EveryCharacterBeyondAsciiIsAQuestionMark) {
 TEST(NoConverter, TheConfigurationIsReadAllTheSame) {
   std::vector<std::string> lines = test::board_lines();
   lines[1] = "Caf\xC3\xA9 \xF0\x9F\x93\x9E";
-  lines[15] = "l\xC3\xB6" "cal";
+  lines[15] =
+      "l\xC3\xB6"
+      "cal";
   const test::ScratchDirectory dir;
   test::write_file(dir.path() / kConfigurationFile, "\xEF\xBB\xBF" + test::crlf_lines(lines));
   const test::CurrentDirectory here(dir.path());

@@ -11,8 +11,18 @@ namespace qlx {
 namespace {
 
 TEST(KeyLookup, FindsOnlyTheKeyThatIsEqualInLengthAndEveryByte) {
-  const std::vector<std::string> keys = {"local",     "2400",  "300",  "",      "a",     "12345678",
-                                         "123456789", "14400", "1111", "01111", "11110", "ab",
+  const std::vector<std::string> keys = {"local",
+                                         "2400",
+                                         "300",
+                                         "",
+                                         "a",
+                                         "12345678",
+                                         "123456789",
+                                         "14400",
+                                         "1111",
+                                         "01111",
+                                         "11110",
+                                         "ab",
                                          std::string("24\0", 3)};
   const KeyLookup lookup(keys);
   ASSERT_EQ(lookup.size(), keys.size());
@@ -21,9 +31,9 @@ TEST(KeyLookup, FindsOnlyTheKeyThatIsEqualInLengthAndEveryByte) {
     EXPECT_TRUE(lookup.contains(keys[i])) << keys[i];
   }
   for (const std::string item :
-       {"LOCAL", "Local", "02400", "240", "24000", "2400 ", " 2400", "30", "3000", "b", "aa",
-        "1234567", "1234567890", "12345679", "111", "11111", "0111", "abc", "ba", "2400\t",
-        "144OO", "24"}) {
+       {"LOCAL", "Local", "02400", "240",     "24000",      "2400 ",    " 2400", "30",
+        "3000",  "b",     "aa",    "1234567", "1234567890", "12345679", "111",   "11111",
+        "0111",  "abc",   "ba",    "2400\t",  "144OO",      "24"}) {
     EXPECT_EQ(lookup.find(item), lookup.size()) << item;
     EXPECT_FALSE(lookup.contains(item)) << item;
   }
