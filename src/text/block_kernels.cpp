@@ -52,24 +52,31 @@ struct Sse2Chunk {
 };
 #endif
 
+template <typename Chunk>
+LineBits line_bits_in(const char* at) {
+  LineBits bits;
+  for (std::size_t part = 0; part < 64 / Chunk::kBytes; ++part) {
+    const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
+    const auto shift = static_cast<int>(part * Chunk::kBytes);
+    bits.low |= Chunk::bits(Chunk::at_most(bytes, ',')) << shift;
+    bits.carriage_return |= Chunk::bits(Chunk::equal(bytes, '\r')) << shift;
+    bits.line_feed |= Chunk::bits(Chunk::equal(bytes, '\n')) << shift;
+  }
+  return bits;
+}
+
 // Every byte of interest is at most a comma, and in ordinary text almost every such byte
 // is a CR or an LF: a block is classified by those three first, and by the other classes
 // only when it holds another byte of at most a comma.
 template <typename Chunk>
 void classify_in(const char* at, std::size_t blocks, BlockBits* out) {
-  constexpr std::size_t kParts = 64 / Chunk::kBytes;
   for (std::size_t block = 0; block < blocks; ++block, at += 64) {
+    const LineBits lines = line_bits_in<Chunk>(at);
     BlockBits bits;
-    std::uint64_t low = 0;
-    for (std::size_t part = 0; part < kParts; ++part) {
-      const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
-      const auto shift = static_cast<int>(part * Chunk::kBytes);
-      low |= Chunk::bits(Chunk::at_most(bytes, ',')) << shift;
-      bits.carriage_return |= Chunk::bits(Chunk::equal(bytes, '\r')) << shift;
-      bits.line_feed |= Chunk::bits(Chunk::equal(bytes, '\n')) << shift;
-    }
-    if ((low & ~(bits.carriage_return | bits.line_feed)) != 0) {
-      for (std::size_t part = 0; part < kParts; ++part) {
+    bits.carriage_return = lines.carriage_return;
+    bits.line_feed = lines.line_feed;
+    if ((lines.low & ~(lines.carriage_return | lines.line_feed)) != 0) {
+      for (std::size_t part = 0; part < 64 / Chunk::kBytes; ++part) {
         const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
         const auto shift = static_cast<int>(part * Chunk::kBytes);
         const auto put = [&bytes, shift](std::uint64_t& into, char c) {
@@ -151,6 +158,9 @@ namespace portable {
 void classify(const char* at, std::size_t blocks, BlockBits* out) {
   classify_in<WordChunk>(at, blocks, out);
 }
+LineBits line_bits(const char* at) {
+  return line_bits_in<WordChunk>(at);
+}
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
   return find_pair_in<WordChunk>(at, end, pairs);
 }
@@ -163,6 +173,9 @@ const char* find_stop(const char* at, const char* end, bool blank) {
 namespace sse2 {
 void classify(const char* at, std::size_t blocks, BlockBits* out) {
   classify_in<Sse2Chunk>(at, blocks, out);
+}
+LineBits line_bits(const char* at) {
+  return line_bits_in<Sse2Chunk>(at);
 }
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
   return find_pair_in<Sse2Chunk>(at, end, pairs);
@@ -178,6 +191,10 @@ namespace in_use = portable;
 
 void classify(const char* at, std::size_t blocks, BlockBits* out) {
   in_use::classify(at, blocks, out);
+}
+
+LineBits line_bits(const char* at) {
+  return in_use::line_bits(at);
 }
 
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {

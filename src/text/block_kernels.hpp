@@ -21,6 +21,14 @@ struct BlockBits {
   std::uint64_t nul = 0;
 };
 
+// The bytes of a 64-byte block by which ordinary lines are told: those of at most a comma
+// (every byte of interest is one), the CRs and the LFs.
+struct LineBits {
+  std::uint64_t low = 0;
+  std::uint64_t carriage_return = 0;
+  std::uint64_t line_feed = 0;
+};
+
 // Two pairs of bytes to look for: first[k] directly followed by second[k].
 struct BytePairs {
   char first[2];
@@ -29,6 +37,8 @@ struct BytePairs {
 
 // The bits of `blocks` consecutive blocks of 64 bytes from `at` on, into `out`.
 void classify(const char* at, std::size_t blocks, BlockBits* out);
+// The line bits of the 64 bytes from `at` on.
+LineBits line_bits(const char* at);
 
 // The first position in [at, end) that begins one of the pairs within [at, end) or holds a
 // double quote or a NUL byte; `end` when there is none. Nothing at or beyond `end` is read.
@@ -42,6 +52,7 @@ const char* find_stop(const char* at, const char* end, bool blank);
 // in every build, the SSE2 one where the compiler targets it.
 namespace portable {
 void classify(const char* at, std::size_t blocks, BlockBits* out);
+LineBits line_bits(const char* at);
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 const char* find_stop(const char* at, const char* end, bool blank);
 }  // namespace portable
@@ -49,6 +60,7 @@ const char* find_stop(const char* at, const char* end, bool blank);
 #if defined(QLX_SSE2)
 namespace sse2 {
 void classify(const char* at, std::size_t blocks, BlockBits* out);
+LineBits line_bits(const char* at);
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 const char* find_stop(const char* at, const char* end, bool blank);
 }  // namespace sse2

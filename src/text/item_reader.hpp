@@ -80,14 +80,20 @@ class ItemReader {
   }
 
   // Hands `visit` one plain item after the other (see read_plain_item) until the next item
-  // is not plain or the text ends. The scan keeps its place in locals, which makes this
-  // the fastest way through a file. The eight bytes from the start of each item can be
-  // read, also where they run past its end.
+  // is not plain or the text ends. Ordinary lines are taken block after block, and the
+  // plain items of any other block by the scan, which keeps its place in locals: the
+  // fastest way through a file. The eight bytes from the start of each item can be read,
+  // also where they run past its end.
   template <typename Visit>
   void visit_plain_items(Visit&& visit) {
-    PlainScan scan(*this);
-    while (scan.find_block()) scan.take_block().each(visit);
-    scan.keep();
+    for (;;) {
+      if (stops_ahead_ == 0 && visit_lines(visit)) forget_scan();
+      PlainScan scan(*this);
+      const bool found = scan.find_block();
+      if (found) scan.take_block().each(visit);
+      scan.keep();
+      if (!found) return;
+    }
   }
 
   // Passes over the items that can hold neither of the byte pairs, and stops at the start
@@ -197,6 +203,45 @@ class ItemReader {
     std::uint64_t pairs_;
     item_scan::ScanCarry carry_;
   };
+
+  // Hands `visit` the items of the ordinary lines from the read position on, block after
+  // block of 64 bytes (with the byte behind each readable): lines that end in CR LF and hold
+  // no other byte of at most a comma, whose items are plain. It stops at the first block
+  // that is otherwise, as the first block is when it begins with an LF, and at the second
+  // block in a row without a line end (a long line goes to the scan). False when it took
+  // no item.
+  template <typename Visit>
+  [[gnu::always_inline]] bool visit_lines(Visit& visit) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    const char* const data = buffer_.data();
+    const char* const end = data + end_;
+    const char* const from = data + position_;
+    const char* start = from;  // of the next item
+    int without = 0;           // blocks in a row without a line end
+    for (const char* block = from; end - block > 64; block += 64) {
+      const block_kernels::LineBits bits = block_kernels::line_bits(block);
+      std::uint64_t stops = bits.carriage_return;
+      // Every CR directly followed by an LF, and every LF directly behind a CR.
+      const std::uint64_t lf_next = (bits.line_feed >> 1) | (block[64] == '\n' ? kLast : 0);
+      if (bits.low != (stops | bits.line_feed) || stops != lf_next ||
+          (block == from && (bits.line_feed & 1) != 0)) {
+        break;
+      }
+      if (stops == 0) {
+        if (++without == 2) break;
+        continue;
+      }
+      without = 0;
+      do {
+        const char* const stop = block + item_scan::lowest_bit(stops);
+        stops &= stops - 1;
+        visit(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        start = stop + 2;
+      } while (stops != 0);
+    }
+    position_ = static_cast<std::size_t>(start - data);
+    return start != from;
+  }
 
   // The bits of the 64 bytes from `at` on, which must end before the last byte of the
   // buffer: from the blocks classified last, which are classified anew from `at` on when

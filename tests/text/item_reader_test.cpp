@@ -183,6 +183,33 @@ TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
   }
 }
 
+// Ordinary lines, which end in CR LF, among which something else stands now and then: each
+// byte that the rules treat in a way of their own, in every place of a block, and lines
+// longer than a block.
+TEST(ItemReader, AgreesWithTheRulesOnOrdinaryLinesWithOthersAmongThem) {
+  std::mt19937 random(1997);
+  const std::vector<std::string> lines = {"2400", "14400", "local", "9600", "", "33600x"};
+  const std::vector<std::string> others = {
+      " ",  "\t",   "\"",     ",",    std::string(1, '\0'), "\r",
+      "\n", "\n\r", "\r\r\n", "\x1a", std::string(150, '7')};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 120)(random);
+    const std::size_t rare = 1 + random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string line = lines[random() % lines.size()];
+      if (random() % rare == 0)
+        line.insert(random() % (line.size() + 1), others[random() % others.size()]);
+      text += line + "\r\n";
+    }
+    if (random() % 4 == 0 && !text.empty()) text.pop_back();
+    const Items expected = rule_items(text);
+    for (const std::size_t buffer : {std::size_t{65}, std::size_t{130}, std::size_t{1} << 16}) {
+      ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
+    }
+  }
+}
+
 // The items at which skip_items_without stops, each then read by the full rules: they are
 // items of the text in their order, and among them is every item that holds a pair.
 TEST(ItemReader, SkipsOnlyItemsThatHoldNoPair) {
