@@ -11,7 +11,6 @@
 #define QLX_SSE2 1
 #endif
 
-
 namespace qlx::byte_scan {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
