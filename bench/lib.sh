@@ -2,7 +2,13 @@
 # build folder as its first argument (default build/) and makes its data in one scratch
 # folder: $QLX_BENCH_DIR when it is set (kept afterwards), else a new folder inside the build
 # folder (removed at the end). Times are medians of runs that alternate between the program
-# and the standard tool it is compared with ($QLX_BENCH_RUNS pairs, default 7).
+# and the standard tool it is compared with ($QLX_BENCH_RUNS pairs, default 7). The whole
+# script, and so both sides, runs on one processor: $QLX_BENCH_CPU (default 0), with taskset.
+
+if [[ -z ${QLX_BENCH_PINNED:-} ]] && command -v taskset > /dev/null; then
+  export QLX_BENCH_PINNED=1
+  exec taskset -c "${QLX_BENCH_CPU:-0}" "$BASH" "$0" "$@"
+fi
 
 # Sets build, program and scratch from the build folder given.
 bench_init() {  # [build folder]

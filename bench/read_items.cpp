@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   qlx::Traps traps(console, qlx::standard_error_stream(), current_text, version_string);
   traps.install_skip();
   qlx::InFile file(qlx::os_file_system(), traps);
-  file.open(argv[1], true);  // read ahead, as BLT reads the speed data
+  file.open(argv[1]);
   unsigned long long items = 0;
   unsigned long long bytes = 0;
   file.visit_items([&](std::string_view item) {

@@ -9,6 +9,7 @@
 #include "support/items_of.hpp"
 #include "text/block_kernels.hpp"
 #include "text/item_reader.hpp"
+#include "text/leading_number.hpp"
 #include "text/number_text.hpp"
 
 namespace {
@@ -70,17 +71,46 @@ bool skips_only_items_without_pairs(std::string_view text,
   return true;
 }
 
+#if defined(QLX_SSE2)
+bool sse2_as_portable(std::string_view text) {
+  namespace kernels = qlx::block_kernels;
+  const kernels::BytePairs pairs{{'n', 'l'}, {':', ')'}};
+  const char* const end = text.data() + text.size();
+  for (const char* from = text.data(); from <= end; from += 7) {
+    if (kernels::sse2::find_pair(from, end, pairs) !=
+        kernels::portable::find_pair(from, end, pairs)) {
+      return false;
+    }
+  }
+  const std::size_t blocks = text.size() / 64;
+  std::vector<kernels::BlockBits> portable(blocks);
+  std::vector<kernels::BlockBits> sse2(blocks);
+  kernels::portable::classify(text.data(), blocks, portable.data());
+  kernels::sse2::classify(text.data(), blocks, sse2.data());
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const kernels::BlockBits& a = portable[block];
+    const kernels::BlockBits& b = sse2[block];
+    if (a.comma != b.comma || a.carriage_return != b.carriage_return ||
+        a.line_feed != b.line_feed || a.blank != b.blank || a.tab_or_quote != b.tab_or_quote ||
+        a.nul != b.nul) {
+      return false;
+    }
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> expected = full_rules(text);
-  // Every kernel the processor runs gives the same items.
-  for (const qlx::block_kernels::Kernel kernel : qlx::block_kernels::available()) {
-    qlx::block_kernels::use(kernel);
-    if (scanned(text, 65) != expected || scanned(text, 1 << 16) != expected) std::abort();
-    if (!skips_only_items_without_pairs(text, expected)) std::abort();
-  }
+  if (scanned(text, 65) != expected || scanned(text, 1 << 16) != expected) std::abort();
+  if (!skips_only_items_without_pairs(text, expected)) std::abort();
+#if defined(QLX_SSE2)
+  // The SSE2 kernel sees the bytes as the portable one does.
+  if (!sse2_as_portable(text)) std::abort();
+#endif
   if (joined_pieces(text, 5) != expected || joined_pieces(text, 1 << 16) != expected) {
     std::abort();
   }

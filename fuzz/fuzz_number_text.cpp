@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "text/leading_number.hpp"
 #include "text/number_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bulletin/speed_keys.hpp"
+#include "bulletin/key_counts.hpp"
 #include "config/configuration.hpp"
 #include "files/files.hpp"
 #include "files/run_context.hpp"
@@ -61,9 +61,9 @@ struct ItemCounts {
   bool failed = false;  // a step failed (the file not open included); the counts stop there
 };
 
-// Counts the items of `file` up to its end, and in `keys` those that equal each key, and
-// closes the file. A failing step goes to the trap in force, and the counts stop there.
-ItemCounts count_items(InFile& file, SpeedKeys& keys);
+// Counts the items of `file` up to its end into `counts`, and closes the file. A failing
+// step goes to the trap in force, and the counts stop there.
+ItemCounts count_items(InFile& file, KeyCounts& counts);
 
 // A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to
 // the power 24, where adding 1 no longer changes it.

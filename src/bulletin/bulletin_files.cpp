@@ -67,8 +67,9 @@ BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config)
 
 void BulletinCommand::write_bulletin_head() {
   run_.traps.install_skip();
-  speed_data_.open(kSpeedDataFile, true);
-  speed_data_unreadable_ = !speed_data_.is_open() && run_.files.exists(kSpeedDataFile).value_or(true);
+  speed_data_.open(kSpeedDataFile);
+  speed_data_unreadable_ =
+      !speed_data_.is_open() && run_.files.exists(kSpeedDataFile).value_or(true);
   // Both as DOS found them; the console names them as configured.
   plain_.open_write(dos_file_name(config_.bulletin_file, run_.options.drive_root));
   colour_.open_write(dos_file_name(config_.colour_bulletin_file, run_.options.drive_root));

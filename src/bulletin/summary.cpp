@@ -2,6 +2,7 @@
 // the operator's last word on the console.
 #include "bulletin/bulletin_command.hpp"
 #include "console/clock.hpp"
+#include "console/colours.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -77,14 +78,14 @@ void BulletinCommand::write_summary() {
 // whole; otherwise the operator is told what failed.
 void BulletinCommand::show_outcome() {
   Console& console = run_.console;
-  console.set_colour(15, 1);
+  console.set_colour(kWhite, kBlue);
   console.line_end();
   console.line_end();
   const bool ready = !speed_data_unreadable_ && !plain_.had_failure() && !colour_.had_failure();
   if (ready) {
     console.text(" Your new bulletin is now ready for use..... ");
     console.line_end();
-    console.set_colour(7, 0);
+    console.set_colour(kGrey, kBlack);
     return;
   }
   // Each failure told on the console is told on standard error too.
@@ -110,7 +111,7 @@ void BulletinCommand::show_outcome() {
   }
   console.text(" Your new bulletin is not ready for use. ");
   console.line_end();
-  console.set_colour(7, 0);
+  console.set_colour(kGrey, kBlack);
 }
 
 }  // namespace qlx

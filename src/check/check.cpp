@@ -9,6 +9,7 @@
 #include "check/removal.hpp"
 #include "config/configuration.hpp"
 #include "console/clock.hpp"
+#include "console/colours.hpp"
 #include "console/keyboard.hpp"
 #include "console/title_box.hpp"
 #include "files/run_lock.hpp"
@@ -16,10 +17,6 @@
 
 namespace qlx {
 namespace {
-
-constexpr int kGrey = 7;
-constexpr int kWhite = 15;
-constexpr int kBlack = 0;
 
 const std::string kDoubleRule(80, '\xCD');  // double horizontal lines
 const std::string kNumbersNotWritten =

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "config/board_files.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
 
-constexpr char kEndOfFileMark = 26;
 constexpr const char* kWorkDirectoryHere = ".";
 
 struct MoveRecord {
@@ -130,7 +130,6 @@ bool complete_last_line(FileSystem& files) {
   const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
   if (!size || *size == 0) return true;
   constexpr std::size_t kBlock = 4096;
-  constexpr std::size_t kMarkWindow = 128;
   std::uintmax_t block_end = *size;
   for (bool last = true; block_end > 0; last = false) {
     const std::uintmax_t start = block_end - std::min<std::uintmax_t>(block_end, kBlock);
@@ -139,7 +138,7 @@ bool complete_last_line(FileSystem& files) {
     if (!block || block->size() != block_end - start) return false;
     if (last) {
       const std::size_t mark =
-          block->find(kEndOfFileMark, block->size() - std::min(block->size(), kMarkWindow));
+          block->find(kEndOfFileMark, block->size() - std::min(block->size(), kEndOfFileMarkWindow));
       if (mark != std::string::npos) block->resize(mark);
       if (!block->empty() && (block->back() == '\r' || block->back() == '\n')) return true;
       if (block->empty() && start == 0) return true;

@@ -6,6 +6,7 @@
 #include "files/files.hpp"
 #include "platform/platform.hpp"
 #include "text/cp437.hpp"
+#include "text/leading_number.hpp"
 #include "text/number_text.hpp"
 
 namespace qlx {

@@ -2,14 +2,10 @@
 
 #include <string>
 
+#include "console/colours.hpp"
+
 namespace qlx {
 namespace {
-
-constexpr int kGrey = 7;
-constexpr int kLightRed = 12;
-constexpr int kWhite = 15;
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
 
 constexpr std::string_view kFullBlock = "\xDB";
 

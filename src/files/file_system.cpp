@@ -2,24 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/platform.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kEndOfFileMark = 26;
-constexpr std::size_t kMarkWindow = 128;
 
 class StdioSource final : public ByteSource {
  public:
@@ -67,87 +62,6 @@ class StdioSource final : public ByteSource {
 
   std::FILE* file_;
   std::string reason_;
-};
-
-// Reads the parts of a file in a thread of its own, one part ahead of the reader: the
-// reads of the file are the same, in the same order, with the same outcome; only the next
-// one is made while the reader is at work on the part before it. The thread begins with
-// the first read.
-class ReadAheadSource final : public ByteSource {
- public:
-  explicit ReadAheadSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
-  ~ReadAheadSource() override {
-    if (!reader_.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    reader_.join();
-  }
-  ReadAheadSource(const ReadAheadSource&) = delete;
-  ReadAheadSource& operator=(const ReadAheadSource&) = delete;
-
-  std::ptrdiff_t read(char* into, std::size_t size) override {
-    if (!reader_.joinable()) reader_ = std::thread([this] { read_parts(); });
-    std::unique_lock<std::mutex> lock(mutex_);
-    Part& part = parts_[taking_];
-    changed_.wait(lock, [&part] { return part.state != Part::State::empty; });
-    if (part.state == Part::State::last) return part.count;
-    const std::size_t count = std::min(size, static_cast<std::size_t>(part.count) - part.taken);
-    std::memcpy(into, part.bytes.data() + part.taken, count);
-    part.taken += count;
-    if (part.taken == static_cast<std::size_t>(part.count)) {
-      part.state = Part::State::empty;
-      taking_ ^= 1;
-      lock.unlock();
-      changed_.notify_all();
-    }
-    return static_cast<std::ptrdiff_t>(count);
-  }
-
-  // Asked once the reads have ended, when the thread has no more to do with the file.
-  std::string failure_reason() const override { return inner_->failure_reason(); }
-
- private:
-  // Parts large enough that the two threads seldom wait for each other.
-  static constexpr std::size_t kPart = std::size_t{1} << 19;
-
-  struct Part {
-    enum class State { empty, full, last };  // last: the read ended (0) or failed (-1)
-    std::vector<char> bytes = std::vector<char>(kPart);
-    std::ptrdiff_t count = 0;
-    std::size_t taken = 0;
-    State state = State::empty;
-  };
-
-  void read_parts() {
-    for (std::size_t filling = 0;; filling ^= 1) {
-      Part& part = parts_[filling];
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || part.state == Part::State::empty; });
-        if (stopping_) return;
-      }
-      const std::ptrdiff_t count = inner_->read(part.bytes.data(), kPart);
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        part.count = count;
-        part.taken = 0;
-        part.state = count > 0 ? Part::State::full : Part::State::last;
-      }
-      changed_.notify_all();
-      if (count <= 0) return;
-    }
-  }
-
-  std::unique_ptr<ByteSource> inner_;
-  Part parts_[2];
-  std::size_t taking_ = 0;  // the part the reader takes from
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopping_ = false;
-  std::thread reader_;
 };
 
 // What an append changed in an existing file, so that it can be given back.
@@ -286,7 +200,7 @@ bool cut_at_mark(const std::string& name, AppendStart& start) {
   const std::uintmax_t size = fs::file_size(name, error);
   start.cut_at = size;
   if (error || size == 0) return !error;
-  const std::optional<std::string> tail = read_tail(name, size, kMarkWindow);
+  const std::optional<std::string> tail = read_tail(name, size, kEndOfFileMarkWindow);
   if (!tail) return false;
   const std::size_t mark = tail->find(kEndOfFileMark);
   if (mark == std::string::npos) return true;
@@ -304,13 +218,6 @@ class OsFileSystem final : public FileSystem {
     if (file == nullptr) return failed(nullptr);
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::make_unique<StdioSource>(file);
-  }
-
-  std::unique_ptr<ByteSource> open_read_ahead(const std::string& name) override {
-    std::unique_ptr<ByteSource> source = open_read(name);
-    std::error_code error;
-    if (source == nullptr || !fs::is_regular_file(name, error)) return source;
-    return std::make_unique<ReadAheadSource>(std::move(source));
   }
 
   std::unique_ptr<ByteSink> open_write(const std::string& name) override {

@@ -43,12 +43,6 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Each returns nothing when the file cannot be opened.
   virtual std::unique_ptr<ByteSource> open_read(const std::string& name) = 0;
-  // As open_read, for a file that is read from its start to its end while no file is
-  // written: the next part of a regular file may be read ahead, while the part before it
-  // is at work, beginning with the first read.
-  virtual std::unique_ptr<ByteSource> open_read_ahead(const std::string& name) {
-    return open_read(name);
-  }
   // Creates the file, or empties the one that exists.
   virtual std::unique_ptr<ByteSink> open_write(const std::string& name) = 0;
   // Creates a missing file. In an existing one, writing begins at the first end-of-file

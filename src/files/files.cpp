@@ -6,7 +6,9 @@
 
 #include "text/item_reader.hpp"
 #include "text/layout.hpp"
+#include "text/leading_number.hpp"
 #include "text/number_text.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
@@ -14,7 +16,6 @@ namespace {
 constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
 constexpr std::size_t kLongestHeldLine = std::size_t{1} << 20;
 constexpr long kFileWidth = 255;
-constexpr char kEndOfFileMark = 26;
 
 }  // namespace
 
@@ -62,22 +63,16 @@ std::string resolved_name(const std::string& name) {
                                                          : path.parent_path().string();
 }
 
-void InFile::open(const std::string& name, bool ahead) {
+void InFile::open(const std::string& name) {
   close();
   name_ = name;
   failed_ = false;
   failure_.clear();
-  source_ = ahead ? files_.open_read_ahead(name) : files_.open_read(name);
+  source_ = files_.open_read(name);
   if (source_ == nullptr) {
     fail("open " + name + " for reading", files_.failure_reason());
     return;
   }
-  reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
-}
-
-void InFile::hand_over_line_stretches(LineStretches::Take take) {
-  if (source_ == nullptr) return;
-  source_ = std::make_unique<LineStretches>(std::move(source_), std::move(take), kReadPart);
   reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
 }
 

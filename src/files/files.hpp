@@ -16,7 +16,6 @@
 #include "files/file_system.hpp"
 #include "files/traps.hpp"
 #include "text/item_reader.hpp"
-#include "text/line_stretches.hpp"
 
 namespace qlx {
 
@@ -28,9 +27,7 @@ class InFile {
 
   InFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
 
-  // `ahead`: the file is read from its start to its end while no file is written, and its
-  // next part may be read while the one before it is at work (FileSystem::open_read_ahead).
-  void open(const std::string& name, bool ahead = false);
+  void open(const std::string& name);
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const { return reader_ != nullptr; }
@@ -46,7 +43,6 @@ class InFile {
 
   // The next item. Reading past the end fails; a failed read gives an empty item.
   std::string read_item() { return std::string(read_item_view()); }
-  void read_item(std::string& item) { item.assign(read_item_view()); }
   // The same item as a view that stays valid until the next read from this file.
   std::string_view read_item_view() {
     std::string_view item;
@@ -105,11 +101,6 @@ class InFile {
       done(read_item_pieces(pieces));
     }
   }
-
-  // For a caller that needs the items of the file but not their order: from here on the
-  // file hands `take` stretches of whole lines, to be read elsewhere, and gives only the
-  // rest (see LineStretches). Meant for a file that is open and not yet read.
-  void hand_over_line_stretches(LineStretches::Take take);
 
   // The next item read as a number item (see ItemReader::read_number_item), of which the
   // first `kept` characters are kept. Reading past the end fails.

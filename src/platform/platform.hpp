@@ -123,10 +123,6 @@ bool sync_file(std::FILE* file);
 // file's error state is cleared.
 bool truncate_file(std::FILE* file, std::uintmax_t size);
 
-// UTF-8 text in code page 437, characters it lacks transliterated where the system can,
-// else "?".
-std::string utf8_to_cp437(std::string_view text);
-
 // The local calendar date and time of a moment.
 std::tm local_calendar(std::time_t seconds);
 

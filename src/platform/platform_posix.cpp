@@ -181,41 +181,6 @@ bool truncate_file(std::FILE* file, std::uintmax_t size) {
   return std::fseek(file, 0, SEEK_END) == 0 && cut;
 }
 
-std::string utf8_to_cp437(std::string_view text) {
-  std::string result;
-  const iconv_t convert = ::iconv_open("CP437//TRANSLIT", "UTF-8");
-  if (convert == reinterpret_cast<iconv_t>(-1)) {
-    for (const char c : text) {
-      if (static_cast<unsigned char>(c) < 0x80) {
-        result += c;
-      } else if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) {
-        result += '?';
-      }
-    }
-    return result;
-  }
-  std::string input(text);
-  char* in = input.data();
-  std::size_t in_left = input.size();
-  char out_buffer[256];
-  while (in_left > 0) {
-    char* out = out_buffer;
-    std::size_t out_left = sizeof out_buffer;
-    const std::size_t done = ::iconv(convert, &in, &in_left, &out, &out_left);
-    result.append(out_buffer, static_cast<std::size_t>(out - out_buffer));
-    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      // A character that cannot be written, or a byte that begins none: one "?" for it.
-      result += '?';
-      do {
-        ++in;
-        --in_left;
-      } while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xC0u) == 0x80u);
-    }
-  }
-  ::iconv_close(convert);
-  return result;
-}
-
 DirectoryLock::~DirectoryLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }

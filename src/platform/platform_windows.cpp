@@ -367,11 +367,6 @@ bool truncate_file(std::FILE* file, std::uintmax_t size) {
   return std::fseek(file, 0, SEEK_END) == 0 && cut;
 }
 
-std::string utf8_to_cp437(std::string_view text) {
-  const std::wstring wide = utf8_to_wide(text);
-  return wide_to_cp437(wide.data(), static_cast<int>(wide.size()));
-}
-
 DirectoryLock::~DirectoryLock() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }

@@ -1,217 +1,208 @@
 #include "text/block_kernels.hpp"
 
 #include <bit>
-#include <cstdlib>
-#include <string_view>
-
-#include "text/byte_scan.hpp"
-
-// The x86 kernels are compiled for their instruction sets with the compiler's target
-// attributes and run only where the processor has them; elsewhere the portable one runs.
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define QLX_X86_KERNELS 1
-#define QLX_TARGET(isa) __attribute__((target(isa)))
-#endif
 
 namespace qlx::block_kernels {
 namespace {
 
-// Each kernel classifies a block through its own `NAME_bits(at, c)`, the bits of the bytes
-// equal to `c` among the 64 from `at` on; the rest of it is the same for every kernel, and
-// made by this macro, in the kernel's instruction set (ISA, as the target attribute names
-// it; nothing for the portable one).
-#define QLX_BLOCK_KERNELS(ISA, NAME)                                                          \
-  ISA void classify_##NAME(const char* at, std::size_t blocks, BlockBits* out) {              \
-    for (std::size_t block = 0; block < blocks; ++block, at += 64) {                          \
-      BlockBits bits;                                                                         \
-      bits.comma = NAME##_bits(at, ',');                                                      \
-      bits.carriage_return = NAME##_bits(at, '\r');                                           \
-      bits.line_feed = NAME##_bits(at, '\n');                                                 \
-      bits.blank = NAME##_bits(at, ' ');                                                      \
-      bits.tab_or_quote = NAME##_bits(at, '\t') | NAME##_bits(at, '"');                       \
-      bits.nul = NAME##_bits(at, '\0');                                                       \
-      out[block] = bits;                                                                      \
-    }                                                                                         \
-  }                                                                                           \
-  ISA const char* find_pair_##NAME(const char* at, const char* end, const BytePairs& pairs) { \
-    for (; end - at >= 64; at += 64) {                                                        \
-      const std::uint64_t found =                                                             \
-          (NAME##_bits(at, pairs.first[0]) & NAME##_bits(at + 1, pairs.second[0])) |          \
-          (NAME##_bits(at, pairs.first[1]) & NAME##_bits(at + 1, pairs.second[1])) |          \
-          NAME##_bits(at, '"') | NAME##_bits(at, '\0');                                       \
-      if (found != 0) return at + std::countr_zero(found);                                    \
-    }                                                                                         \
-    return find_pair_tail(at, end, pairs);                                                    \
-  }
+// A kernel is its chunk: the bytes it looks at in one step, and how it marks those of them
+// that equal a byte (or are at most a byte). Marks are combined with `both` and `either`,
+// and `bits` gathers them into one bit per byte, bit i for byte i.
 
-bool begins_pair(const char* at, const BytePairs& pairs) {
-  return (at[0] == pairs.first[0] && at[1] == pairs.second[0]) ||
-         (at[0] == pairs.first[1] && at[1] == pairs.second[1]) || at[0] == '"' || at[0] == '\0';
+// Eight bytes in a 64-bit word; a byte's mark is its high bit (byte_scan::bytes_equal).
+struct WordChunk {
+  static constexpr std::size_t kBytes = 8;
+  using Bytes = std::uint64_t;
+  using Marks = std::uint64_t;
+  static Bytes load(const char* at) { return byte_scan::load_word(at); }
+  static Marks equal(Bytes bytes, char c) {
+    return byte_scan::bytes_equal(bytes, static_cast<unsigned char>(c));
+  }
+  // Each byte of at most `c` (below 128): its low seven bits plus 127 - c carry into its high
+  // bit when they are above c, and no carry crosses into the next byte; a byte with its high
+  // bit set is above c anyway.
+  static Marks at_most(Bytes bytes, char c) {
+    const std::uint64_t above =
+        (bytes & byte_scan::kLows) + byte_scan::kOnes * (127u - static_cast<unsigned char>(c));
+    return ~(above | bytes) & byte_scan::kHighs;
+  }
+  static Marks both(Marks a, Marks b) { return a & b; }
+  static Marks either(Marks a, Marks b) { return a | b; }
+  static std::uint64_t bits(Marks marks) { return byte_scan::gather_high_bits(marks); }
+};
+
+#if defined(QLX_SSE2)
+// Sixteen bytes in an SSE2 register; a byte's mark is a byte of all ones.
+struct Sse2Chunk {
+  static constexpr std::size_t kBytes = 16;
+  using Bytes = __m128i;
+  using Marks = __m128i;
+  static Bytes load(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  }
+  static Marks equal(Bytes bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+  static Marks at_most(Bytes bytes, char c) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(c)), bytes);
+  }
+  static Marks both(Marks a, Marks b) { return _mm_and_si128(a, b); }
+  static Marks either(Marks a, Marks b) { return _mm_or_si128(a, b); }
+  static std::uint64_t bits(Marks marks) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+  }
+};
+#endif
+
+template <typename Chunk>
+LineBits line_bits_in(const char* at) {
+  LineBits bits;
+  for (std::size_t part = 0; part < 64 / Chunk::kBytes; ++part) {
+    const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
+    const auto shift = static_cast<int>(part * Chunk::kBytes);
+    bits.low |= Chunk::bits(Chunk::at_most(bytes, ',')) << shift;
+    bits.carriage_return |= Chunk::bits(Chunk::equal(bytes, '\r')) << shift;
+    bits.line_feed |= Chunk::bits(Chunk::equal(bytes, '\n')) << shift;
+  }
+  return bits;
 }
 
-// The last bytes, one at a time.
-const char* find_pair_tail(const char* at, const char* end, const BytePairs& pairs) {
-  while (at < end && !begins_pair(at, pairs)) ++at;
+// Every byte of interest is at most a comma, and in ordinary text almost every such byte
+// is a CR or an LF: a block is classified by those three first, and by the other classes
+// only when it holds another byte of at most a comma.
+template <typename Chunk>
+void classify_in(const char* at, std::size_t blocks, BlockBits* out) {
+  for (std::size_t block = 0; block < blocks; ++block, at += 64) {
+    const LineBits lines = line_bits_in<Chunk>(at);
+    BlockBits bits;
+    bits.carriage_return = lines.carriage_return;
+    bits.line_feed = lines.line_feed;
+    if ((lines.low & ~(lines.carriage_return | lines.line_feed)) != 0) {
+      for (std::size_t part = 0; part < 64 / Chunk::kBytes; ++part) {
+        const typename Chunk::Bytes bytes = Chunk::load(at + part * Chunk::kBytes);
+        const auto shift = static_cast<int>(part * Chunk::kBytes);
+        const auto put = [&bytes, shift](std::uint64_t& into, char c) {
+          into |= Chunk::bits(Chunk::equal(bytes, c)) << shift;
+        };
+        put(bits.comma, ',');
+        put(bits.blank, ' ');
+        bits.tab_or_quote |=
+            Chunk::bits(Chunk::either(Chunk::equal(bytes, '\t'), Chunk::equal(bytes, '"')))
+            << shift;
+        put(bits.nul, '\0');
+      }
+    }
+    out[block] = bits;
+  }
+}
+
+bool begins_pair(const char* at, const char* end, const BytePairs& pairs) {
+  if (at[0] == '"' || at[0] == '\0') return true;
+  return at + 1 < end && ((at[0] == pairs.first[0] && at[1] == pairs.second[0]) ||
+                          (at[0] == pairs.first[1] && at[1] == pairs.second[1]));
+}
+
+// The positions among the chunk at `at` that begin a pair or hold a quote or a NUL byte,
+// one bit for each byte of the chunk.
+template <typename Chunk>
+std::uint64_t pair_bits(const char* at, const BytePairs& pairs) {
+  const typename Chunk::Bytes first = Chunk::load(at);
+  const typename Chunk::Bytes second = Chunk::load(at + 1);
+  using C = Chunk;
+  return C::bits(C::either(
+      C::either(C::both(C::equal(first, pairs.first[0]), C::equal(second, pairs.second[0])),
+                C::both(C::equal(first, pairs.first[1]), C::equal(second, pairs.second[1]))),
+      C::either(C::equal(first, '"'), C::equal(first, '\0'))));
+}
+
+// 64 bytes at a time while they and the byte behind them lie before `end`, then chunk after
+// chunk, then the last bytes one at a time.
+template <typename Chunk>
+const char* find_pair_in(const char* at, const char* end, const BytePairs& pairs) {
+  constexpr std::size_t kParts = 64 / Chunk::kBytes;
+  for (; end - at > 64; at += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t part = 0; part < kParts; ++part) {
+      found |= pair_bits<Chunk>(at + part * Chunk::kBytes, pairs) << (part * Chunk::kBytes);
+    }
+    if (found != 0) return at + std::countr_zero(found);
+  }
+  for (; static_cast<std::size_t>(end - at) > Chunk::kBytes; at += Chunk::kBytes) {
+    const std::uint64_t found = pair_bits<Chunk>(at, pairs);
+    if (found != 0) return at + std::countr_zero(found);
+  }
+  while (at < end && !begins_pair(at, end, pairs)) ++at;
   return at;
 }
 
-// The portable kernel: eight bytes in a 64-bit word.
-std::uint64_t portable_bits(const char* at, char c) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 8; ++part) {
-    const std::uint64_t word = byte_scan::load_word(at + 8 * part);
-    const std::uint64_t found = byte_scan::bytes_equal(word, static_cast<unsigned char>(c));
-    bits |= byte_scan::gather_high_bits(found) << (8 * part);
+bool is_stop(char c, bool blank) {
+  return c == ',' || c == '\r' || c == '\n' || c == '\0' || (blank && c == ' ');
+}
+
+template <typename Chunk>
+const char* find_stop_in(const char* at, const char* end, bool blank) {
+  using C = Chunk;
+  for (; static_cast<std::size_t>(end - at) >= C::kBytes; at += C::kBytes) {
+    const typename C::Bytes bytes = C::load(at);
+    typename C::Marks marks = C::either(C::either(C::equal(bytes, ','), C::equal(bytes, '\r')),
+                                        C::either(C::equal(bytes, '\n'), C::equal(bytes, '\0')));
+    if (blank) marks = C::either(marks, C::equal(bytes, ' '));
+    const std::uint64_t found = C::bits(marks);
+    if (found != 0) return at + std::countr_zero(found);
   }
-  return bits;
+  while (at < end && !is_stop(*at, blank)) ++at;
+  return at;
 }
 
-QLX_BLOCK_KERNELS(, portable)
+}  // namespace
 
-#if defined(QLX_X86_KERNELS)
-
-// SSE2, the baseline of every x86-64 processor: sixteen bytes at a time.
-QLX_TARGET("sse2") std::uint64_t sse2_bits(const char* at, char c) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    const auto hits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-    bits |= std::uint64_t{hits} << (16 * part);
-  }
-  return bits;
+namespace portable {
+void classify(const char* at, std::size_t blocks, BlockBits* out) {
+  classify_in<WordChunk>(at, blocks, out);
 }
-QLX_BLOCK_KERNELS(QLX_TARGET("sse2"), sse2)
-
-// AVX2: thirty-two bytes at a time.
-QLX_TARGET("avx2") std::uint64_t avx2_bits(const char* at, char c) {
-  std::uint64_t bits = 0;
-  for (int part = 0; part < 2; ++part) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
-    const auto hits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))));
-    bits |= std::uint64_t{hits} << (32 * part);
-  }
-  return bits;
+LineBits line_bits(const char* at) {
+  return line_bits_in<WordChunk>(at);
 }
-QLX_BLOCK_KERNELS(QLX_TARGET("avx2"), avx2)
-
-// AVX-512 (BW): sixty-four bytes at a time, each comparison giving its bits at once.
-QLX_TARGET("avx512f,avx512bw") std::uint64_t avx512_bits(const char* at, char c) {
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(c));
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return find_pair_in<WordChunk>(at, end, pairs);
 }
-QLX_BLOCK_KERNELS(QLX_TARGET("avx512f,avx512bw"), avx512)
+const char* find_stop(const char* at, const char* end, bool blank) {
+  return find_stop_in<WordChunk>(at, end, blank);
+}
+}  // namespace portable
 
-#endif
-
-constexpr Kernels kPortable{classify_portable, find_pair_portable};
-#if defined(QLX_X86_KERNELS)
-constexpr Kernels kSse2{classify_sse2, find_pair_sse2};
-constexpr Kernels kAvx2{classify_avx2, find_pair_avx2};
-constexpr Kernels kAvx512{classify_avx512, find_pair_avx512};
-#endif
-
-bool runs(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::portable:
-      return true;
-#if defined(QLX_X86_KERNELS)
-    case Kernel::sse2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("sse2");
-    case Kernel::avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-    case Kernel::avx512:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#if defined(QLX_SSE2)
+namespace sse2 {
+void classify(const char* at, std::size_t blocks, BlockBits* out) {
+  classify_in<Sse2Chunk>(at, blocks, out);
+}
+LineBits line_bits(const char* at) {
+  return line_bits_in<Sse2Chunk>(at);
+}
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return find_pair_in<Sse2Chunk>(at, end, pairs);
+}
+const char* find_stop(const char* at, const char* end, bool blank) {
+  return find_stop_in<Sse2Chunk>(at, end, blank);
+}
+}  // namespace sse2
+namespace in_use = sse2;
 #else
-    default:
-      return false;
+namespace in_use = portable;
 #endif
-  }
-  return false;
+
+void classify(const char* at, std::size_t blocks, BlockBits* out) {
+  in_use::classify(at, blocks, out);
 }
 
-Kernel chosen_at_start() {
-  const std::vector<Kernel> kernels = available();
-  if (const char* wanted = std::getenv("QLX_BLOCK_KERNEL")) {
-    for (const Kernel kernel : kernels) {
-      if (std::string_view(wanted) == name(kernel)) return kernel;
-    }
-  }
-  return kernels.back();
+LineBits line_bits(const char* at) {
+  return in_use::line_bits(at);
 }
 
-struct InUse {
-  Kernel kernel;
-  const Kernels* kernels;
-};
-
-InUse& in_use_now();
-
-}  // namespace
-
-const char* name(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::portable:
-      return "portable";
-    case Kernel::sse2:
-      return "sse2";
-    case Kernel::avx2:
-      return "avx2";
-    case Kernel::avx512:
-      return "avx512";
-  }
-  return "portable";
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return in_use::find_pair(at, end, pairs);
 }
 
-std::vector<Kernel> available() {
-  std::vector<Kernel> kernels;
-  for (const Kernel kernel : {Kernel::portable, Kernel::sse2, Kernel::avx2, Kernel::avx512}) {
-    if (runs(kernel)) kernels.push_back(kernel);
-  }
-  return kernels;
-}
-
-const Kernels& kernels(Kernel kernel) {
-  switch (kernel) {
-#if defined(QLX_X86_KERNELS)
-    case Kernel::sse2:
-      return kSse2;
-    case Kernel::avx2:
-      return kAvx2;
-    case Kernel::avx512:
-      return kAvx512;
-#endif
-    default:
-      return kPortable;
-  }
-}
-
-namespace {
-
-InUse& in_use_now() {
-  static InUse now = [] {
-    const Kernel kernel = chosen_at_start();
-    return InUse{kernel, &kernels(kernel)};
-  }();
-  return now;
-}
-
-}  // namespace
-
-const Kernels& current() {
-  return *in_use_now().kernels;
-}
-
-Kernel in_use() {
-  return in_use_now().kernel;
-}
-
-void use(Kernel kernel) {
-  if (runs(kernel)) in_use_now() = InUse{kernel, &kernels(kernel)};
+const char* find_stop(const char* at, const char* end, bool blank) {
+  return in_use::find_stop(at, end, blank);
 }
 
 }  // namespace qlx::block_kernels

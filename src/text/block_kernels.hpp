@@ -1,13 +1,13 @@
-// The part of the item scans that looks at many bytes at once and so depends on the
-// processor: classifying the bytes of 64-byte blocks, and searching for pairs of bytes.
-// Every kernel gives the same answers. The fastest one the processor runs is chosen at the
-// first use, unless the environment variable QLX_BLOCK_KERNEL names another (portable,
-// sse2, avx2 or avx512): so the tests run every kernel on the same texts and compare.
+// The part of the item scans that looks at many bytes at once: classifying the bytes of
+// 64-byte blocks, and searching for pairs of bytes. One kernel per build, chosen when it is
+// compiled: SSE2 where the compiler targets it (every x86-64 processor has it), else a
+// portable one that looks at eight bytes in a 64-bit word.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "text/byte_scan.hpp"
 
 namespace qlx::block_kernels {
 
@@ -21,32 +21,49 @@ struct BlockBits {
   std::uint64_t nul = 0;
 };
 
+// The bytes of a 64-byte block by which ordinary lines are told: those of at most a comma
+// (every byte of interest is one), the CRs and the LFs.
+struct LineBits {
+  std::uint64_t low = 0;
+  std::uint64_t carriage_return = 0;
+  std::uint64_t line_feed = 0;
+};
+
 // Two pairs of bytes to look for: first[k] directly followed by second[k].
 struct BytePairs {
   char first[2];
   char second[2];
 };
 
-struct Kernels {
-  // The bits of `blocks` consecutive blocks of 64 bytes from `at` on, into `out`.
-  void (*classify)(const char* at, std::size_t blocks, BlockBits* out);
-  // The first position in [at, end) that begins one of the pairs or holds a double quote or
-  // a NUL byte; `end` when there is none. The byte at `end` is read (a pair may begin
-  // right before it), so it must be readable.
-  const char* (*find_pair)(const char* at, const char* end, const BytePairs& pairs);
-};
+// The bits of `blocks` consecutive blocks of 64 bytes from `at` on, into `out`.
+void classify(const char* at, std::size_t blocks, BlockBits* out);
+// The line bits of the 64 bytes from `at` on.
+LineBits line_bits(const char* at);
 
-enum class Kernel { portable, sse2, avx2, avx512 };
+// The first position in [at, end) that begins one of the pairs within [at, end) or holds a
+// double quote or a NUL byte; `end` when there is none. Nothing at or beyond `end` is read.
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 
-const char* name(Kernel kernel);
-// The kernels that this build and this processor can run, the portable one first.
-std::vector<Kernel> available();
-const Kernels& kernels(Kernel kernel);
+// The first byte in [at, end) that ends or interrupts an unquoted item: a comma, CR, LF or
+// NUL byte, and with `blank` a blank (which ends a number); `end` when there is none.
+const char* find_stop(const char* at, const char* end, bool blank);
 
-// The kernels in use.
-const Kernels& current();
-Kernel in_use();
-// Puts another available kernel in use (for the tests).
-void use(Kernel kernel);
+// Each kernel by itself, for the tests that hold them against each other: the portable one
+// in every build, the SSE2 one where the compiler targets it.
+namespace portable {
+void classify(const char* at, std::size_t blocks, BlockBits* out);
+LineBits line_bits(const char* at);
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+const char* find_stop(const char* at, const char* end, bool blank);
+}  // namespace portable
+
+#if defined(QLX_SSE2)
+namespace sse2 {
+void classify(const char* at, std::size_t blocks, BlockBits* out);
+LineBits line_bits(const char* at);
+const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+const char* find_stop(const char* at, const char* end, bool blank);
+}  // namespace sse2
+#endif
 
 }  // namespace qlx::block_kernels

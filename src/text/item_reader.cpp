@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/text.hpp"
+
 namespace qlx {
 namespace {
 
-constexpr char kEndOfFileMark = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void trim_unquoted(std::string& item) {
@@ -61,7 +62,7 @@ bool ItemReader::refill() {
 void ItemReader::classify_from(std::size_t at) {
   batch_start_ = at;
   batch_blocks_ = std::min(kBatchBlocks, (end_ - 1 - at) / 64);
-  block_kernels::current().classify(buffer_.data() + at, batch_blocks_, classes_.data());
+  block_kernels::classify(buffer_.data() + at, batch_blocks_, classes_.data());
 }
 
 block_kernels::BlockBits ItemReader::shifted_bits(std::size_t offset) const {
@@ -87,7 +88,7 @@ bool ItemReader::skip_items_without(const block_kernels::BytePairs& pairs) {
     const char* const data = buffer_.data();
     const char* const from = data + position_;
     const char* const end = data + end_;
-    const char* const hit = block_kernels::current().find_pair(from, end, pairs);
+    const char* const hit = block_kernels::find_pair(from, end, pairs);
     // The item that holds the hit, or the last one, begins behind the last stop before it:
     // without quotes and NUL bytes in between, every comma, CR and LF ends an item.
     const char* start = hit;
@@ -147,7 +148,7 @@ ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
   for (;;) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
-        item_scan::find_item_stop(data + position_, data + end_, true) - data);
+        block_kernels::find_stop(data + position_, data + end_, true) - data);
     item.append(data + position_, std::min(at - position_, kept - std::min(kept, item.size())));
     position_ = at;
     if (at == end_) {
@@ -196,7 +197,7 @@ ItemEnd ItemReader::read_unquoted_pieces(const ItemPieces& piece) {
   for (;;) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
-        item_scan::find_item_stop(data + position_, data + end_, false) - data);
+        block_kernels::find_stop(data + position_, data + end_, false) - data);
     std::string_view segment(data + position_, at - position_);
     position_ = at;
     const char stop = at == end_ ? '\0' : data[position_++];
@@ -263,6 +264,16 @@ ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
     return ItemEnd::line_end;
   }
   return ItemEnd::other;
+}
+
+std::optional<std::string> read_back(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  TextSource source(line);
+  ItemReader reader(source, line.size(), TextOrigin::typed_line);
+  std::string item;
+  if (reader.read_item(item) != ItemEnd::line_end || !reader.at_end()) return std::nullopt;
+  return item;
 }
 
 std::optional<std::string> single_item(std::string_view line) {

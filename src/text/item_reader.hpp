@@ -69,7 +69,10 @@ class ItemReader {
 
   // The common case of read_item, done in place: an unquoted item with nothing to trim or
   // drop that ends at a comma or line end found ahead in the buffer. The view stays valid until
-  // the next read. False, with nothing read, when the item needs read_item.
+  // the next read. False, with nothing read, when the item needs read_item. Such a plain item
+  // is its own bytes: written on a line of its own, it reads back as itself (see read_back);
+  // so does a line of a plain item that is not empty behind a text that begins with no
+  // blank, tab or quote and holds no comma, CR or LF.
   bool read_plain_item(std::string_view& item) {
     PlainScan scan(*this);
     const bool read = scan.next(item);
@@ -78,15 +81,20 @@ class ItemReader {
   }
 
   // Hands `visit` one plain item after the other (see read_plain_item) until the next item
-  // is not plain or the text ends. The scan keeps its place in locals, which makes this
-  // the fastest way through a file. The eight bytes from the start of each item can be
-  // read, also where they run past its end.
+  // is not plain or the text ends. Ordinary lines are taken block after block, and the
+  // plain items of any other block by the scan, which keeps its place in locals: the
+  // fastest way through a file. The eight bytes from the start of each item can be read,
+  // also where they run past its end.
   template <typename Visit>
   void visit_plain_items(Visit&& visit) {
-    PlainScan scan(*this);
-    std::string_view item;
-    while (scan.next(item)) visit(item);
-    scan.keep();
+    for (;;) {
+      if (stops_ahead_ == 0 && visit_lines(visit)) forget_scan();
+      PlainScan scan(*this);
+      const bool found = scan.find_block();
+      if (found) scan.take_block().each(visit);
+      scan.keep();
+      if (!found) return;
+    }
   }
 
   // Passes over the items that can hold neither of the byte pairs, and stops at the start
@@ -125,12 +133,26 @@ class ItemReader {
 
     bool next(std::string_view& item) {
       if (stops_ahead_ == 0 && !find_stops()) return false;
-      const int bit = std::countr_zero(stops_ahead_);
+      const std::size_t bit = item_scan::lowest_bit(stops_ahead_);
       stops_ahead_ &= stops_ahead_ - 1;
-      const std::size_t stop_at = mask_start_ + static_cast<std::size_t>(bit);
+      const std::size_t stop_at = mask_start_ + bit;
       item = std::string_view(data_ + position_, stop_at - position_);
       position_ = stop_at + 1 + ((pairs_ >> bit) & 1);
       return true;
+    }
+
+    // True when plain items are known ahead, after finding them if need be.
+    bool find_block() { return stops_ahead_ != 0 || find_stops(); }
+
+    // The plain items known ahead, which all end in one block, taken.
+    item_scan::PlainBlock take_block() {
+      const std::uint64_t stops = stops_ahead_;
+      const std::uint64_t pairs = pairs_ & stops;
+      const std::size_t last = 63 - static_cast<std::size_t>(std::countl_zero(stops));
+      const item_scan::PlainBlock block{data_ + mask_start_, data_ + position_, stops, pairs};
+      position_ = mask_start_ + last + 1 + ((pairs >> last) & 1);
+      stops_ahead_ = 0;
+      return block;
     }
 
     void keep() {
@@ -183,6 +205,45 @@ class ItemReader {
     std::uint64_t pairs_;
     item_scan::ScanCarry carry_;
   };
+
+  // Hands `visit` the items of the ordinary lines from the read position on, block after
+  // block of 64 bytes (with the byte behind each readable): lines that end in CR LF and hold
+  // no other byte of at most a comma, whose items are plain. It stops at the first block
+  // that is otherwise, as the first block is when it begins with an LF, and at the second
+  // block in a row without a line end (a long line goes to the scan). False when it took
+  // no item.
+  template <typename Visit>
+  [[gnu::always_inline]] bool visit_lines(Visit& visit) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    const char* const data = buffer_.data();
+    const char* const end = data + end_;
+    const char* const from = data + position_;
+    const char* start = from;  // of the next item
+    int without = 0;           // blocks in a row without a line end
+    for (const char* block = from; end - block > 64; block += 64) {
+      const block_kernels::LineBits bits = block_kernels::line_bits(block);
+      std::uint64_t stops = bits.carriage_return;
+      // Every CR directly followed by an LF, and every LF directly behind a CR.
+      const std::uint64_t lf_next = (bits.line_feed >> 1) | (block[64] == '\n' ? kLast : 0);
+      if (bits.low != (stops | bits.line_feed) || stops != lf_next ||
+          (block == from && (bits.line_feed & 1) != 0)) {
+        break;
+      }
+      if (stops == 0) {
+        if (++without == 2) break;
+        continue;
+      }
+      without = 0;
+      do {
+        const char* const stop = block + item_scan::lowest_bit(stops);
+        stops &= stops - 1;
+        visit(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        start = stop + 2;
+      } while (stops != 0);
+    }
+    position_ = static_cast<std::size_t>(start - data);
+    return start != from;
+  }
 
   // The bits of the 64 bytes from `at` on, which must end before the last byte of the
   // buffer: from the blocks classified last, which are classified anew from `at` on when
@@ -238,6 +299,12 @@ class ItemReader {
   bool byte_order_mark_ahead_;  // the first bytes are still to come, and may be one
   std::string held_;            // first bytes that were no byte-order mark, not yet buffered
 };
+
+// What `text` reads back as when it is written on a line of its own (`text`, CR, LF) and
+// that line is read from its start by these rules: the one item it gives, or nothing when
+// the line gives more than one item or its item runs on beyond the line. (Neither the mark
+// of code 26 nor a byte-order mark is looked for: the line is taken as typed.)
+std::optional<std::string> read_back(std::string_view text);
 
 // The one item of an answer typed at the keyboard, or nothing when the line holds more
 // than one item (a comma outside quotes, or more than blanks after a quoted item). Code 26

@@ -1,47 +1,60 @@
 // Finding where items end, many bytes at a time. Used by the item reader.
 #pragma once
 
-#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "text/block_kernels.hpp"
-#include "text/byte_scan.hpp"
 
 namespace qlx::item_scan {
 
-// Bytes that end an unquoted item, or that it drops.
-constexpr std::array<bool, 256> item_stops(bool number) {
-  std::array<bool, 256> stops{};
-  stops[static_cast<unsigned char>(',')] = true;
-  stops[static_cast<unsigned char>('\r')] = true;
-  stops[static_cast<unsigned char>('\n')] = true;
-  stops[0] = true;
-  if (number) stops[static_cast<unsigned char>(' ')] = true;
-  return stops;
+// The position of the lowest bit set in `bits`, which must not be 0.
+inline std::size_t lowest_bit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+  return static_cast<std::size_t>(std::countr_zero(bits));
+#endif
 }
 
-inline constexpr std::array<bool, 256> kItemStops = item_stops(false);
-inline constexpr std::array<bool, 256> kNumberStops = item_stops(true);
+// The plain items that end in one block of 64 bytes, as the scan hands them over: the first
+// begins at `first`, in the block or before it, and each later one behind the stop of the
+// one before it, one byte on, or two behind the CR of a CR LF.
+struct PlainBlock {
+  const char* block;    // the first byte of the block
+  const char* first;    // the first byte of the first item
+  std::uint64_t stops;  // a bit at the stop of each item (see PlainStops)
+  std::uint64_t pairs;  // a bit at each stop that is the CR of a CR LF
 
-using byte_scan::bytes_equal;
-using byte_scan::load_word;
-
-// The first byte in [at, end) that ends or interrupts an unquoted item (comma, CR, LF,
-// NUL, and a blank for a number), or end.
-inline const char* find_item_stop(const char* at, const char* end, bool number) {
-  while (end - at >= 8) {
-    const std::uint64_t word = load_word(at);
-    std::uint64_t found = bytes_equal(word, ',') | bytes_equal(word, '\r') |
-                          bytes_equal(word, '\n') | bytes_equal(word, 0);
-    if (number) found |= bytes_equal(word, ' ');
-    if (found != 0) return at + (std::countr_zero(found) >> 3);
-    at += 8;
+  // Hands `visit` each item in turn, in locals that the compiler keeps in registers.
+  template <typename Visit>
+  [[gnu::always_inline]] void each(Visit&& visit) const {
+    std::uint64_t ends = stops;
+    const char* start = first;
+    if (pairs == stops) {
+      // Lines that end in CR LF, the common case.
+      do {
+        const char* const end = block + lowest_bit(ends);
+        ends &= ends - 1;
+        visit(std::string_view(start, static_cast<std::size_t>(end - start)));
+        start = end + 2;
+      } while (ends != 0);
+      return;
+    }
+    // The starts of the later items, taken in step with the stops.
+    std::uint64_t starts = ((stops & ~pairs) << 1) | ((stops & pairs) << 2);
+    for (;;) {
+      const char* const end = block + lowest_bit(ends);
+      ends &= ends - 1;
+      visit(std::string_view(start, static_cast<std::size_t>(end - start)));
+      if (ends == 0) return;
+      start = block + lowest_bit(starts);
+      starts &= starts - 1;
+    }
   }
-  const auto& stops = number ? kNumberStops : kItemStops;
-  while (at < end && !stops[static_cast<unsigned char>(*at)]) ++at;
-  return at;
-}
+};
 
 // The plain items of a 64-byte block: those that need neither trimming nor quote handling
 // nor dropping NUL bytes. `stops` has a bit at the comma or first byte of the line end that
@@ -85,10 +98,14 @@ inline PlainStops plain_stops(const char* at, const block_kernels::BlockBits& b,
   const std::uint64_t stops = b.comma | b.carriage_return | lone_lf;
   const std::uint64_t pairs = b.carriage_return & lf_next;
   const std::uint64_t ends = stops | lf_after_cr;
-  const std::uint64_t starts = (ends << 1) | std::uint64_t{carry.start};
-  const std::uint64_t blank_before = (b.blank << 1) | std::uint64_t{carry.blank};
-  const std::uint64_t special =
-      (starts & (b.blank | b.tab_or_quote)) | (stops & blank_before) | (lone_lf & cr_next) | b.nul;
+  std::uint64_t special = lone_lf & cr_next;
+  if ((b.comma | b.blank | b.tab_or_quote | b.nul) != 0) {
+    const std::uint64_t starts = (ends << 1) | std::uint64_t{carry.start};
+    const std::uint64_t blank_before = (b.blank << 1) | std::uint64_t{carry.blank};
+    special |= (starts & (b.blank | b.tab_or_quote)) | (stops & blank_before) | b.nul;
+  } else if (carry.blank) {
+    special |= stops & 1;
+  }
   carry.start = (ends & kLast) != 0;
   carry.carriage_return = (b.carriage_return & kLast) != 0;
   carry.blank = (b.blank & kLast) != 0;

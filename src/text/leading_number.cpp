@@ -25,13 +25,15 @@ bool is_exponent_mark(char c) {
 
 }  // namespace
 
+double leading_value(std::string_view text) {
+  LeadingNumber number;
+  number.feed(text);
+  return number.value();
+}
+
 void LeadingNumber::mantissa_digit(char c) {
   digits_ = true;
-  if (!point_) ++digits_before_point_;
-  if (c != '0' && !nonzero_) {
-    nonzero_ = true;
-    leading_magnitude_ = point_ ? -zeros_after_point_ : digits_before_point_;
-  }
+  if (c != '0' && !nonzero_) nonzero_ = true;
   if (!nonzero_) {
     if (point_) ++zeros_after_point_;
     return;
@@ -90,25 +92,21 @@ double LeadingNumber::value() const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   if (!digits_) return 0.0;
   if (!nonzero_) return negative_ ? -0.0 : 0.0;
-  std::int64_t magnitude = leading_magnitude_;
+  // The value is 0.ddd times ten to the power `power`, with ddd the significant digits; a
+  // power far out of range decides the value without a conversion.
   long exponent = 0;
-  if (exponent_digits_) {
-    exponent = exponent_negative_ ? -exponent_ : exponent_;
-    magnitude += exponent;
-    if (magnitude > 400) return negative_ ? -kInfinity : kInfinity;
-    if (magnitude < -400) return negative_ ? -0.0 : 0.0;
-  }
-  // The same value as 0.ddd times a power of ten, with a last 1 standing for the digits
-  // not kept when one of them is not 0.
-  std::int64_t power = (whole_digits_ > 0 ? whole_digits_ : -zeros_after_point_) + exponent;
-  power = std::clamp<std::int64_t>(power, -kExponentLimit, kExponentLimit);
+  if (exponent_digits_) exponent = exponent_negative_ ? -exponent_ : exponent_;
+  const std::int64_t power = (whole_digits_ > 0 ? whole_digits_ : -zeros_after_point_) + exponent;
+  if (power > 400) return negative_ ? -kInfinity : kInfinity;
+  if (power < -400) return negative_ ? -0.0 : 0.0;
+  // With a last 1 standing for the digits not kept when one of them is not 0.
   std::string number = "0." + significant_;
   if (sticky_) number += '1';
   number += 'e';
   number += std::to_string(power);
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) value = magnitude > 0 ? kInfinity : 0.0;
+  if (result.ec == std::errc::result_out_of_range) value = power > 0 ? kInfinity : 0.0;
   return negative_ ? -value : value;
 }
 

@@ -1,4 +1,5 @@
-// The leading value of a text that arrives in pieces, for items too long to be held.
+// The number at the start of a text: its one grammar, for a whole text and for a text that
+// arrives in pieces (an item too long to be held).
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,11 @@
 #include <string_view>
 
 namespace qlx {
+
+// The value of the number at the start of `text`, in 64-bit precision: an optional sign,
+// digits with at most one point, an optional exponent (E or D, either case). Blanks, tabs,
+// CR and LF inside the number are ignored ("1 2:00" gives 12). 0 when no digit comes first.
+double leading_value(std::string_view text);
 
 // Gives for the pieces fed to it, taken together, exactly what leading_value gives for the
 // whole text, in bounded memory: of a digit run only its first 800 significant digits are
@@ -30,12 +36,9 @@ class LeadingNumber {
   bool digits_ = false;
   bool nonzero_ = false;
   bool point_ = false;
-  std::int64_t digits_before_point_ = 0;
   std::int64_t zeros_after_point_ = 0;
   // Digits before the point from the first non-zero one on.
   std::int64_t whole_digits_ = 0;
-  // The power of ten of the first non-zero digit, plus one, counted as leading_value does.
-  std::int64_t leading_magnitude_ = 0;
   std::string significant_;  // from the first non-zero digit on, at most 800
   bool sticky_ = false;      // a non-zero digit beyond those kept
   bool exponent_negative_ = false;

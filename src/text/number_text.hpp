@@ -7,11 +7,6 @@
 
 namespace qlx {
 
-// The value of the number at the start of `text`, in 64-bit precision: an optional sign,
-// digits with at most one point, an optional exponent (E or D, either case). Blanks, tabs,
-// CR and LF inside the number are ignored ("1 2:00" gives 12). 0 when no digit comes first.
-double leading_value(std::string_view text);
-
 // A 64-bit value as a kept number: to nearest; beyond the single range it saturates at the
 // largest single value.
 float to_single(double value);

@@ -2,10 +2,16 @@
 // strings; codes above 127 are code page 437 characters.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace qlx {
+
+// The end-of-file mark, code 26: the readable text of a file ends at the first one.
+inline constexpr char kEndOfFileMark = 26;
+// An append to a file begins at the first end-of-file mark within its last this many bytes.
+inline constexpr std::size_t kEndOfFileMarkWindow = 128;
 
 // Letters a to z become A to Z; every other byte stays as it is.
 std::string upper_case(std::string_view text);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "bulletin/bulletin_command.hpp"
-#include "bulletin/speed_keys.hpp"
+#include "bulletin/key_counts.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
@@ -17,54 +17,40 @@ using test::ScratchDirectory;
 using test::TestRun;
 using test::write_file;
 
-TEST(SpeedKeys, FindsOnlyTheKeyThatIsEqualInLengthAndEveryByte) {
-  SpeedKeys keys;
-  const char* const added[] = {"local",     "2400",  "300",  "",      "a",     "12345678",
-                               "123456789", "14400", "1111", "01111", "11110", "ab"};
-  for (std::size_t i = 0; i < std::size(added); ++i) EXPECT_EQ(keys.add(added[i]), i);
-  for (std::size_t i = 0; i < std::size(added); ++i) EXPECT_EQ(keys.find(added[i]), i) << added[i];
-  const std::size_t none = keys.size();
-  for (const char* item : {"LOCAL", "Local", "02400", "240", "24000",   "2400 ",      " 2400",
-                           "30",    "3000",  "b",     "aa",  "1234567", "1234567890", "12345679",
-                           "111",   "11111", "0111",  "abc", "ba",      "2400\t",     "144OO"}) {
-    EXPECT_EQ(keys.find(item), none) << item;
-  }
-}
-
-TEST(SpeedKeys, AKeyGivenTwiceKeepsItsFirstNumber) {
-  SpeedKeys keys;
-  EXPECT_EQ(keys.add("2400"), 0u);
-  EXPECT_EQ(keys.add("9600"), 1u);
-  EXPECT_EQ(keys.add("2400"), 0u);
-  EXPECT_EQ(keys.size(), 2u);
-}
-
-TEST(SpeedKeys, HoldsUpToItsLimitOfKeys) {
-  SpeedKeys keys;
-  for (std::size_t i = 0; i < SpeedKeys::kMostKeys; ++i) keys.add(std::to_string(i * 1200));
-  for (std::size_t i = 0; i < SpeedKeys::kMostKeys; ++i) {
-    EXPECT_EQ(keys.find(std::to_string(i * 1200)), i);
-  }
-  EXPECT_EQ(keys.add("0"), 0u);  // known already
-  EXPECT_THROW(keys.add("one more"), std::length_error);
-}
-
-TEST(SpeedKeys, CounterCountsEachKeyAndEveryItem) {
-  SpeedKeys keys;
-  keys.add("2400");
-  keys.add("");
-  keys.add("a long speed key");
-  keys.add("local");
-  SpeedKeys::Counter count(keys);
+TEST(KeyCounts, CountsEachKeyAndEveryItem) {
+  const KeyLookup keys({"2400", "", "a long speed key", "local", "2400"});
+  KeyCounts counts(keys);
+  KeyCounts::Counter count(counts);
   for (const char* item : {"2400", "local", "", "2400", "24000", "a long speed key",
                            "a long speed keys", "2400", "LOCAL"}) {
     count(item);
   }
-  EXPECT_EQ(keys.counted(0), 3u);
-  EXPECT_EQ(keys.counted(1), 1u);
-  EXPECT_EQ(keys.counted(2), 1u);
-  EXPECT_EQ(keys.counted(3), 1u);
-  EXPECT_EQ(keys.seen(), 9u);
+  counts.count_other();
+  EXPECT_EQ(counts.counted(keys.find("2400")), 3u);
+  EXPECT_EQ(counts.counted(keys.find("")), 1u);
+  EXPECT_EQ(counts.counted(keys.find("a long speed key")), 1u);
+  EXPECT_EQ(counts.counted(keys.find("local")), 1u);
+  EXPECT_EQ(counts.seen(), 10u);
+}
+
+// An item in the read buffer is looked up by the eight bytes from its start, of which only
+// its own count: what follows it in the buffer does not matter.
+TEST(KeyCounts, AnItemInTheBufferIsCountedByItsOwnBytes) {
+  const KeyLookup keys({"2400", "24", "", "local"});
+  KeyCounts counts(keys);
+  KeyCounts::Counter count(counts);
+  // Eight bytes behind the start of every item can be read, as in the reader's buffer.
+  const std::string buffer = "2400\r\n24000\r\nlocal,\r\n" + std::string(8, 'x');
+  const std::string_view text(buffer);
+  for (const std::string_view item : {text.substr(0, 4), text.substr(0, 2), text.substr(6, 5),
+                                      text.substr(6, 2), text.substr(13, 5), text.substr(19, 0)}) {
+    count.count_in_buffer(item);
+  }
+  EXPECT_EQ(counts.counted(keys.find("2400")), 1u);
+  EXPECT_EQ(counts.counted(keys.find("24")), 2u);
+  EXPECT_EQ(counts.counted(keys.find("local")), 1u);
+  EXPECT_EQ(counts.counted(keys.find("")), 1u);
+  EXPECT_EQ(counts.seen(), 6u);
 }
 
 // The counts of one pass over all keys are those of one pass per key, as the items are
@@ -90,13 +76,12 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
 
   TestRun t;
   t.run.traps.install_skip();
-  SpeedKeys keys;
-  std::vector<std::size_t> numbers;
-  for (const std::string& key : keys_of_slots) numbers.push_back(keys.add(key));
+  const KeyLookup keys(keys_of_slots);
+  KeyCounts counted(keys);
   InFile file(t.run.files, t.run.traps);
   file.open(dir / "SPEEDATA.TXT");
   t.run.current_text = "in hand";
-  const ItemCounts counts = count_items(file, keys);
+  const ItemCounts counts = count_items(file, counted);
   EXPECT_FALSE(counts.failed);
   EXPECT_EQ(t.run.current_text, "in hand");
 
@@ -109,11 +94,12 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
       if (pass.read_item() == keys_of_slots[slot]) ++equal;
       ++items;
     }
-    EXPECT_EQ(keys.counted(numbers[slot]), equal) << "key [" << keys_of_slots[slot] << "]";
+    EXPECT_EQ(counted.counted(keys.find(keys_of_slots[slot])), equal)
+        << "key [" << keys_of_slots[slot] << "]";
     EXPECT_EQ(counts.items, items);
   }
-  EXPECT_GT(keys.counted(numbers[0]), 400u);
-  EXPECT_GT(keys.counted(numbers[3]), 0u);  // the empty lines
+  EXPECT_GT(counted.counted(keys.find("2400")), 400u);
+  EXPECT_GT(counted.counted(keys.find("")), 0u);  // the empty lines
 }
 
 // Counts the items of `text` as a SPEEDATA.TXT with count_items, and checks the counts
@@ -124,11 +110,11 @@ std::vector<std::uint64_t> counts_match_reading_in_order(
   write_file(dir.path() / "SPEEDATA.TXT", text);
   TestRun t;
   t.run.traps.install_skip();
-  SpeedKeys keys;
-  for (const std::string& each : keys_of_slots) keys.add(each);
+  const KeyLookup keys(keys_of_slots);
+  KeyCounts counted_keys(keys);
   InFile file(t.run.files, t.run.traps);
   file.open(dir / "SPEEDATA.TXT");
-  const ItemCounts counts = count_items(file, keys);
+  const ItemCounts counts = count_items(file, counted_keys);
   EXPECT_FALSE(counts.failed);
 
   std::vector<std::uint64_t> equal(keys_of_slots.size());
@@ -145,7 +131,7 @@ std::vector<std::uint64_t> counts_match_reading_in_order(
   EXPECT_EQ(counts.items, items);
   std::vector<std::uint64_t> counted;
   for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-    counted.push_back(keys.counted(slot));
+    counted.push_back(counted_keys.counted(keys.find(keys_of_slots[slot])));
     EXPECT_EQ(counted.back(), equal[slot]) << "key [" << keys_of_slots[slot] << "]";
   }
   return counted;
@@ -168,10 +154,9 @@ TEST(CountItems, ItemsLongerThanTheReadBufferCountAsWholeItems) {
   EXPECT_EQ(counted[1], 8u);
 }
 
-// Stretches of whole lines are counted beside the reading of the rest: on a file of many
-// parts, with a quote and an end-of-file mark late in it, the counts are those of reading
-// every item in order.
-TEST(CountItems, StretchesCountedApartGiveTheCountsOfReadingInOrder) {
+// On a file of many read buffers, with a quote and an end-of-file mark late in it, the
+// counts are those of reading every item in order.
+TEST(CountItems, AFileOfManyBuffersGivesTheCountsOfReadingInOrder) {
   std::mt19937 random(2026);
   const std::vector<std::string> pieces = {"2400",   "33600", "local", "9600", " 2400", "2400 ",
                                            "\t9600", ",",     "\r\n",  "\r",   "\n",    "\n\r",
@@ -194,12 +179,12 @@ TEST(CountItems, StretchesCountedApartGiveTheCountsOfReadingInOrder) {
 TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
   TestRun t;
   t.run.traps.install_skip();
-  SpeedKeys keys;
-  keys.add("2400");
+  const KeyLookup keys({"2400"});
+  KeyCounts counted(keys);
   InFile file(t.run.files, t.run.traps);
   file.open("no such file");
   t.run.current_text = "2400";
-  const ItemCounts counts = count_items(file, keys);
+  const ItemCounts counts = count_items(file, counted);
   EXPECT_TRUE(counts.failed);
   EXPECT_EQ(counts.items, 0u);
   EXPECT_EQ(t.run.current_text, "");  // the skip trap empties it
@@ -217,15 +202,14 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
     test::StepFileSystem files({read, failing});
     TestRun t({}, files);
     t.run.traps.install_skip();
-    SpeedKeys keys;
-    keys.add("2400");
-    keys.add("");
+    const KeyLookup keys({"2400", ""});
+    KeyCounts counted(keys);
     InFile file(t.run.files, t.run.traps);
     file.open(dir / "SPEEDATA.TXT");
-    const ItemCounts counts = count_items(file, keys);
+    const ItemCounts counts = count_items(file, counted);
     EXPECT_TRUE(counts.failed) << failing;
-    EXPECT_EQ(keys.counted(0), counts.items) << failing;
-    EXPECT_EQ(keys.counted(1), 0u) << failing;
+    EXPECT_EQ(counted.counted(0), counts.items) << failing;
+    EXPECT_EQ(counted.counted(1), 0u) << failing;
     EXPECT_LT(counts.items, 20000u) << failing;
     if (failing == 2) {
       EXPECT_GE(counts.items, 65536u / 6) << failing;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "text/leading_number.hpp"
 #include "text/number_text.hpp"
 
 namespace qlx {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "files/file_system.hpp"
 
@@ -46,5 +47,9 @@ class ForwardingFileSystem : public FileSystem {
  protected:
   FileSystem& inner_;
 };
+
+// Every call of FileSystem is one that it must pass on: none has a body of its own there.
+static_assert(!std::is_abstract_v<ForwardingFileSystem>,
+              "ForwardingFileSystem passes on every call of FileSystem");
 
 }  // namespace qlx::test

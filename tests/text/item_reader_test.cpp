@@ -84,18 +84,6 @@ Items scanned_items_of(const std::string& text, std::size_t buffer_size, bool ru
   return items;
 }
 
-// Runs `check` once with every kernel this processor has in use, named in the failures.
-template <typename Check>
-void with_every_kernel(Check&& check) {
-  const block_kernels::Kernel before = block_kernels::in_use();
-  for (const block_kernels::Kernel kernel : block_kernels::available()) {
-    block_kernels::use(kernel);
-    SCOPED_TRACE(std::string("kernel ") + block_kernels::name(kernel));
-    check();
-  }
-  block_kernels::use(before);
-}
-
 struct ReaderCase {
   const char* name;
   std::string text;
@@ -120,11 +108,9 @@ TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
   const std::string lines(150, '\n');
   Items expected(150, "");
   expected.insert(expected.end(), c.items.begin(), c.items.end());
-  with_every_kernel([&] {
-    for (const std::size_t buffer : {std::size_t{70}, std::size_t{1} << 16}) {
-      EXPECT_EQ(scanned_items_of(lines + c.text, buffer, true), expected) << "buffer of " << buffer;
-    }
-  });
+  for (const std::size_t buffer : {std::size_t{70}, std::size_t{1} << 16}) {
+    EXPECT_EQ(scanned_items_of(lines + c.text, buffer, true), expected) << "buffer of " << buffer;
+  }
 }
 
 const ReaderCase kReaderCases[] = {
@@ -189,69 +175,39 @@ TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
     }
     const Items expected = rule_items(text);
     ASSERT_EQ(items_of(text, 3), expected) << ::testing::PrintToString(text);
-    with_every_kernel([&] {
-      for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
-        ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
-        ASSERT_EQ(scanned_items_of(text, buffer, false), expected)
-            << ::testing::PrintToString(text);
-      }
-    });
+    for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
+      ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
+      ASSERT_EQ(scanned_items_of(text, buffer, false), expected) << ::testing::PrintToString(text);
+    }
     if (HasFatalFailure()) return;
   }
 }
 
-// The kernels see the same bytes alike: every class of every byte, and the first pair.
-TEST(BlockKernels, AllGiveWhatThePortableOneGives) {
-  using block_kernels::BlockBits;
+// Ordinary lines, which end in CR LF, among which something else stands now and then: each
+// byte that the rules treat in a way of their own, in every place of a block, and lines
+// longer than a block.
+TEST(ItemReader, AgreesWithTheRulesOnOrdinaryLinesWithOthersAmongThem) {
   std::mt19937 random(1997);
-  const std::string alphabet = std::string(",\r\n \t\"ab:)nl") + '\0' + "\x1a\xff";
-  const block_kernels::BytePairs pairs{{'n', 'l'}, {':', ')'}};
-  const block_kernels::Kernels& portable = block_kernels::kernels(block_kernels::Kernel::portable);
-  for (int round = 0; round < 500; ++round) {
-    std::string text(64 * 5 + 1, 'x');
-    const std::size_t rare = 1 + random() % 8;
-    for (char& c : text) {
-      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
+  const std::vector<std::string> lines = {"2400", "14400", "local", "9600", "", "33600x"};
+  const std::vector<std::string> others = {
+      " ",  "\t",   "\"",     ",",    std::string(1, '\0'), "\r",
+      "\n", "\n\r", "\r\r\n", "\x1a", std::string(150, '7')};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 120)(random);
+    const std::size_t rare = 1 + random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string line = lines[random() % lines.size()];
+      if (random() % rare == 0)
+        line.insert(random() % (line.size() + 1), others[random() % others.size()]);
+      text += line + "\r\n";
     }
-    std::vector<BlockBits> expected(5);
-    portable.classify(text.data(), 5, expected.data());
-    for (const block_kernels::Kernel kernel : block_kernels::available()) {
-      const block_kernels::Kernels& kernels = block_kernels::kernels(kernel);
-      std::vector<BlockBits> bits(5);
-      kernels.classify(text.data(), 5, bits.data());
-      for (std::size_t block = 0; block < 5; ++block) {
-        const BlockBits& a = bits[block];
-        const BlockBits& b = expected[block];
-        ASSERT_TRUE(a.comma == b.comma && a.carriage_return == b.carriage_return &&
-                    a.line_feed == b.line_feed && a.blank == b.blank &&
-                    a.tab_or_quote == b.tab_or_quote && a.nul == b.nul)
-            << block_kernels::name(kernel) << ", block " << block;
-      }
-      for (std::size_t from = 0; from < 80; from += 7) {
-        const char* const end = text.data() + text.size() - 1;
-        EXPECT_EQ(kernels.find_pair(text.data() + from, end, pairs),
-                  portable.find_pair(text.data() + from, end, pairs))
-            << block_kernels::name(kernel) << ", from " << from;
-      }
+    if (random() % 4 == 0 && !text.empty()) text.pop_back();
+    const Items expected = rule_items(text);
+    for (const std::size_t buffer : {std::size_t{65}, std::size_t{130}, std::size_t{1} << 16}) {
+      ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
     }
   }
-  // Each class is found where it stands, and nothing else is.
-  std::string text(65, 'x');
-  const std::pair<std::size_t, char> placed[] = {{3, ','},   {9, '\r'}, {10, '\n'}, {20, ' '},
-                                                 {30, '\t'}, {31, '"'}, {40, '\0'}, {63, ','}};
-  for (const auto& [at, c] : placed) text[at] = c;
-  BlockBits bits;
-  portable.classify(text.data(), 1, &bits);
-  EXPECT_EQ(bits.comma, (std::uint64_t{1} << 3) | (std::uint64_t{1} << 63));
-  EXPECT_EQ(bits.carriage_return, std::uint64_t{1} << 9);
-  EXPECT_EQ(bits.line_feed, std::uint64_t{1} << 10);
-  EXPECT_EQ(bits.blank, std::uint64_t{1} << 20);
-  EXPECT_EQ(bits.tab_or_quote, (std::uint64_t{3} << 30));
-  EXPECT_EQ(bits.nul, std::uint64_t{1} << 40);
-  const std::string search = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxnxl)xn:";
-  const char* const end = search.data() + search.size();
-  EXPECT_EQ(portable.find_pair(search.data(), end, pairs) - search.data(), 42);
-  EXPECT_EQ(portable.find_pair(search.data(), search.data() + 42, pairs) - search.data(), 42);
 }
 
 // The items at which skip_items_without stops, each then read by the full rules: they are
@@ -273,27 +229,25 @@ TEST(ItemReader, SkipsOnlyItemsThatHoldNoPair) {
       text += alphabet[pick];
     }
     const Items all = rule_items(text);
-    with_every_kernel([&] {
-      for (const std::size_t buffer : {std::size_t{5}, std::size_t{64}, std::size_t{1} << 16}) {
-        TextSource source(text);
-        ItemReader reader(source, buffer);
-        Items read;
-        std::string item;
-        while (reader.skip_items_without(pairs)) {
-          reader.read_item(item);
-          read.push_back(item);
-        }
-        std::size_t at = 0;
-        for (const std::string& each : read) {
-          while (at < all.size() && all[at] != each) ++at;
-          ASSERT_LT(at, all.size()) << ::testing::PrintToString(text) << " buffer " << buffer;
-          ++at;
-        }
-        EXPECT_EQ(std::count_if(read.begin(), read.end(), holds_pair),
-                  std::count_if(all.begin(), all.end(), holds_pair))
-            << ::testing::PrintToString(text) << " buffer " << buffer;
+    for (const std::size_t buffer : {std::size_t{5}, std::size_t{64}, std::size_t{1} << 16}) {
+      TextSource source(text);
+      ItemReader reader(source, buffer);
+      Items read;
+      std::string item;
+      while (reader.skip_items_without(pairs)) {
+        reader.read_item(item);
+        read.push_back(item);
       }
-    });
+      std::size_t at = 0;
+      for (const std::string& each : read) {
+        while (at < all.size() && all[at] != each) ++at;
+        ASSERT_LT(at, all.size()) << ::testing::PrintToString(text) << " buffer " << buffer;
+        ++at;
+      }
+      EXPECT_EQ(std::count_if(read.begin(), read.end(), holds_pair),
+                std::count_if(all.begin(), all.end(), holds_pair))
+          << ::testing::PrintToString(text) << " buffer " << buffer;
+    }
     if (HasFatalFailure()) return;
   }
 }

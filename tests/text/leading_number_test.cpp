@@ -1,9 +1,11 @@
-// The leading value of a text fed in pieces, against leading_value of the whole text.
+// The leading value of a text: fed in pieces against the whole text, and against the C
+// library's conversion of the same number.
 #include "text/leading_number.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,13 +117,27 @@ TEST(LeadingNumber, DigitsBeyondThoseKeptStillDecideTheRounding) {
     EXPECT_NE(leading_value(tipped), leading_value(tie));
     EXPECT_EQ(leading_value(not_tipped), leading_value(tie));
     for (const std::string& text : {tie, tipped, not_tipped}) {
-      LeadingNumber number;
-      number.feed(text);
-      EXPECT_EQ(number.value(), leading_value(text)) << text.size();
+      EXPECT_EQ(leading_value(text), std::strtod(text.c_str(), nullptr)) << text.size();
     }
   }
   EXPECT_EQ(leading_value(tie_at_zero), 0.0);
   EXPECT_EQ(leading_value(tie_above_one), 1.0);
+}
+
+// Numbers with many more digits than are kept, in plain and in exponent form, give the
+// correctly rounded value.
+TEST(LeadingNumber, LongNumbersGiveTheNearestValue) {
+  std::mt19937 random(1075);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = random() % 2 == 0 ? "" : "0.";
+    const std::size_t zeros = random() % 400;
+    if (!text.empty()) text.append(zeros, '0');
+    const std::size_t digits = 1 + random() % 1500;
+    for (std::size_t i = 0; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+    ASSERT_TRUE(same_value(leading_value(text), std::strtod(text.c_str(), nullptr)))
+        << text.substr(0, 60) << "... (" << text.size() << " characters)";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/leading_number.hpp"
+
 namespace qlx {
 namespace {
 

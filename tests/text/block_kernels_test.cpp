@@ -1,0 +1,115 @@
+// The block kernel of the build: each class of byte found where it stands, the first pair
+// found and nothing read beyond the end; and where the SSE2 kernel is built, the same
+// answers from it as from the portable one.
+#include "text/block_kernels.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qlx {
+namespace {
+
+using block_kernels::BlockBits;
+using block_kernels::BytePairs;
+
+constexpr BytePairs kPairs{{'n', 'l'}, {':', ')'}};
+
+bool same_bits(const BlockBits& a, const BlockBits& b) {
+  return a.comma == b.comma && a.carriage_return == b.carriage_return &&
+         a.line_feed == b.line_feed && a.blank == b.blank && a.tab_or_quote == b.tab_or_quote &&
+         a.nul == b.nul;
+}
+
+// The first position that begins a pair or holds a quote or a NUL byte, one at a time.
+std::size_t first_pair(const std::string& text, std::size_t from, std::size_t end) {
+  for (std::size_t at = from; at < end; ++at) {
+    const char c = text[at];
+    if (c == '"' || c == '\0') return at;
+    if (at + 1 < end && ((c == 'n' && text[at + 1] == ':') || (c == 'l' && text[at + 1] == ')'))) {
+      return at;
+    }
+  }
+  return end;
+}
+
+// A text of `size` bytes in a buffer of exactly that size, so that a read beyond its end
+// is a fault under the address sanitizer.
+std::unique_ptr<char[]> exact_copy(const std::string& text) {
+  auto bytes = std::make_unique<char[]>(text.size());
+  std::copy(text.begin(), text.end(), bytes.get());
+  return bytes;
+}
+
+TEST(BlockKernel, FindsEachClassWhereItStands) {
+  std::string text(64, 'x');
+  const std::pair<std::size_t, char> placed[] = {{3, ','},   {9, '\r'}, {10, '\n'}, {20, ' '},
+                                                 {30, '\t'}, {31, '"'}, {40, '\0'}, {63, ','}};
+  for (const auto& [at, c] : placed) text[at] = c;
+  BlockBits bits;
+  block_kernels::classify(text.data(), 1, &bits);
+  EXPECT_EQ(bits.comma, (std::uint64_t{1} << 3) | (std::uint64_t{1} << 63));
+  EXPECT_EQ(bits.carriage_return, std::uint64_t{1} << 9);
+  EXPECT_EQ(bits.line_feed, std::uint64_t{1} << 10);
+  EXPECT_EQ(bits.blank, std::uint64_t{1} << 20);
+  EXPECT_EQ(bits.tab_or_quote, (std::uint64_t{3} << 30));
+  EXPECT_EQ(bits.nul, std::uint64_t{1} << 40);
+}
+
+TEST(BlockKernel, FindsTheFirstPairWithinTheEnd) {
+  std::mt19937 random(1997);
+  const std::string alphabet = std::string("\"ab:)nlnl::))") + '\0';
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 150, 'x');
+    const std::size_t rare = 1 + random() % 40;
+    for (char& c : text) {
+      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
+    }
+    const std::unique_ptr<char[]> bytes = exact_copy(text);
+    for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
+      const char* const found =
+          block_kernels::find_pair(bytes.get() + from, bytes.get() + text.size(), kPairs);
+      ASSERT_EQ(static_cast<std::size_t>(found - bytes.get()), first_pair(text, from, text.size()))
+          << ::testing::PrintToString(text) << " from " << from;
+    }
+  }
+  // A pair whose second byte lies beyond the end is none.
+  const std::string search = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxnxl)xn:";
+  const char* const end = search.data() + search.size();
+  EXPECT_EQ(block_kernels::find_pair(search.data(), end, kPairs) - search.data(), 42);
+  EXPECT_EQ(block_kernels::find_pair(search.data(), search.data() + 43, kPairs) - search.data(),
+            43);
+}
+
+#if defined(QLX_SSE2)
+TEST(BlockKernel, Sse2GivesWhatThePortableOneGives) {
+  std::mt19937 random(2026);
+  const std::string alphabet = std::string(",\r\n \t\"ab:)nl") + '\0' + "\x1a\xff";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(64 * 5, 'x');
+    const std::size_t rare = 1 + random() % 8;
+    for (char& c : text) {
+      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
+    }
+    std::vector<BlockBits> portable(5);
+    std::vector<BlockBits> sse2(5);
+    block_kernels::portable::classify(text.data(), 5, portable.data());
+    block_kernels::sse2::classify(text.data(), 5, sse2.data());
+    for (std::size_t block = 0; block < 5; ++block) {
+      ASSERT_TRUE(same_bits(sse2[block], portable[block])) << "block " << block;
+    }
+    const char* const end = text.data() + random() % (text.size() + 1);
+    for (const char* from = text.data(); from <= end; from += 1 + random() % 30) {
+      ASSERT_EQ(block_kernels::sse2::find_pair(from, end, kPairs),
+                block_kernels::portable::find_pair(from, end, kPairs))
+          << "from " << (from - text.data()) << " to " << (end - text.data());
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace qlx
