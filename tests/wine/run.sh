@@ -70,10 +70,13 @@ wrapper="$here/qlx_morv"
 cat > "$wrapper" << EOF
 #!/bin/sh
 # qlx_morv.exe under wine, in place of the POSIX program; QLX_DRIVE as a Windows path.
+# Wine runs as a child, not in place of this shell: libfaketime, when the test preloads it,
+# makes its shared memory in this shell for wine's processes and removes it when the shell
+# ends.
 case \${QLX_DRIVE-} in
   /*) QLX_DRIVE="Z:\$(printf '%s' "\$QLX_DRIVE" | tr / '\\\\')"; export QLX_DRIVE ;;
 esac
-exec wine '$program' "\$@"
+wine '$program' "\$@"
 EOF
 chmod +x "$wrapper"
 
