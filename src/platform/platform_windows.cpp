@@ -276,14 +276,43 @@ DirectoryLock::~DirectoryLock() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+namespace {
+
+// True when the last file call failed because its file is being deleted: a lock file whose
+// first holder has ended while others still hold it open.
+bool delete_pending() {
+  using LastStatus = LONG(WINAPI*)();
+  static const auto last_status = reinterpret_cast<LastStatus>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
+  constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056L);
+  return ::GetLastError() == ERROR_ACCESS_DENIED && last_status != nullptr &&
+         last_status() == kDeletePending;
+}
+
+}  // namespace
+
+// The lock is one byte of the hidden file QLX_MORV.LCK in the directory, locked with
+// LockFileEx. The file is opened to be deleted on close: the system deletes it once the last
+// run that has it open has ended, however it ended, so that no run leaves it behind. From
+// the moment its first holder has ended until the last has, Windows refuses to open it
+// again; a run that meets it so waits, as for a lock that is taken, until it is gone and a
+// new one can be made.
 DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
-  if (handle_ == -1) {
-    const std::string name = directory + "\\QLX_MORV.LCK";
-    const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Outcome::unavailable;
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+  const std::string name = directory + "\\QLX_MORV.LCK";
+  while (handle_ == -1) {
+    const HANDLE file = ::CreateFileA(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(file);
+    } else if (!delete_pending()) {
+      return Outcome::unavailable;
+    } else if (!wait) {
+      return Outcome::busy;
+    } else {
+      ::Sleep(50);
+    }
   }
   DWORD flags = mode == Mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (!wait) flags |= LOCKFILE_FAIL_IMMEDIATELY;

@@ -70,13 +70,20 @@ wrapper="$here/qlx_morv"
 cat > "$wrapper" << EOF
 #!/bin/sh
 # qlx_morv.exe under wine, in place of the POSIX program; QLX_DRIVE as a Windows path.
-# Wine runs as a child, not in place of this shell: libfaketime, when the test preloads it,
-# makes its shared memory in this shell for wine's processes and removes it when the shell
-# ends.
 case \${QLX_DRIVE-} in
   /*) QLX_DRIVE="Z:\$(printf '%s' "\$QLX_DRIVE" | tr / '\\\\')"; export QLX_DRIVE ;;
 esac
 wine '$program' "\$@"
+status=\$?
+# libfaketime, when the test preloads it, made the shared memory of its clock for wine's
+# processes in this process (its names end in the process id), and the shell, which ends
+# through _exit(), would leave it behind.
+for name in \${FAKETIME_SHARED-}; do
+  case \$name in
+    */faketime_*_\$\$) rm -f "/dev/shm/\${name#/}" "/dev/shm/sem.\${name#/}" ;;
+  esac
+done
+exit "\$status"
 EOF
 chmod +x "$wrapper"
 
