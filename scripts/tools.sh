@@ -111,12 +111,13 @@ for entry in "${build[@]}"; do
     [ "$package" = "${entry%%:*}" ] && build_missing+=("$package")
   done
 done
+if $can_install; then why="the install failed"; else why="neither root nor sudo at hand"; fi
 if [ ${#build_missing[@]} -gt 0 ]; then
-  echo "scripts/tools.sh: ${build_missing[*]} missing and could not be installed; run ${command[*]}" \
-       "and try again." >&2
+  names=$(printf '%s, ' "${build_missing[@]}")
+  echo "scripts/tools.sh: ${names%, } missing, and $why: run  ${command[*]}  and try again." >&2
   exit 1
 fi
-echo "scripts/tools.sh: could not install ${absent[*]} (${command[*]} does); going on without" \
-     "them: the tests that need them are skipped and say why." >&2
+echo "scripts/tools.sh: ${absent[*]} not installed ($why; ${command[*]} installs them);" \
+     "going on without them: the tests that need them are skipped and say why." >&2
 [ "$group" = ci ] && exit 1
 exit 0

@@ -47,7 +47,10 @@ class RealFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     QLX_POSIX_PROGRAM_ONLY("it runs the program as an ordinary user with POSIX permissions");
-    if (!test::can_run_unprivileged()) GTEST_SKIP() << "no way to run as an ordinary user";
+    if (!test::can_run_unprivileged()) {
+      GTEST_SKIP() << "no way to run as an ordinary user: setpriv is missing, or the user nobody "
+                      "cannot reach the program (a build folder under /root, say)";
+    }
     drive.configure(board_lines());
     drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 14400 bps\r\n");
     drive.put("CALLS2.LOG", "13:00:00 Login: Sysop (local)\r\n");
