@@ -88,7 +88,7 @@ grep -qF " Your new bulletin is now ready for use..... " "$scratch/job.log" ||
 # The packaged manual page, rendered with warnings on.
 echo "== The packaged manual page"
 command -v groff > /dev/null 2>&1 || fail "groff is not installed (scripts/tools.sh test installs it)"
-warnings=$(gzip -dc "$manual" | groff -t -man -ww -z -Tutf8 2>&1) || fail "groff failed: $warnings"
+warnings=$(gzip -dc "$manual" | groff -man -ww -z -Tutf8 2>&1) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 MANWIDTH=80 man -l "$manual" 2> /dev/null | head -n 12 || true
 

@@ -39,8 +39,7 @@ void writable(const fs::path& path) {
 void read_only(const fs::path& path) {
   const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const fs::perms search = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-  fs::permissions(path, fs::is_directory(path) ? read | search : read,
-                  fs::perm_options::replace);
+  fs::permissions(path, fs::is_directory(path) ? read | search : read, fs::perm_options::replace);
 }
 
 class RealFaults : public ::testing::Test {

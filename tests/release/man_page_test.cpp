@@ -52,7 +52,7 @@ TEST_P(ManPageRendering, GivesNoWarning) {
 // groff is what man(1) uses on Linux, mandoc what it uses on macOS and the BSDs.
 INSTANTIATE_TEST_SUITE_P(
     Renderers, ManPageRendering,
-    ::testing::Values(Renderer{"groff", {"groff", "-t", "-man", "-ww", "-z", "-Tutf8"}},
+    ::testing::Values(Renderer{"groff", {"groff", "-man", "-ww", "-z", "-Tutf8"}},
                       Renderer{"mandoc", {"mandoc", "-T", "lint"}}),
     [](const ::testing::TestParamInfo<Renderer>& renderer) { return renderer.param.tool; });
 
@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<std::string> rendered_lines(const std::string& tool) {
   const std::vector<std::string> command =
       tool == "groff"
-          ? std::vector<std::string>{"groff",   "-t",       "-man",  "-Tascii",
-                                     "-P-cbou", "-rLL=80n", kManPage}
+          ? std::vector<std::string>{"groff", "-man", "-Tascii", "-P-cbou", "-rLL=80n", kManPage}
           : std::vector<std::string>{"mandoc", "-T", "ascii", "-O", "width=80", kManPage};
   const test::CommandResult result = test::run_command(command);
   EXPECT_EQ(result.status, 0) << result.output;
@@ -89,7 +88,11 @@ const std::vector<TaggedSection> kTags = {
     {"FILES",
      {"/QLX_PROG", "/QLX_PROG/INI_MORV.TXT", "/QLX_PROG/SPEEDATA.TXT", "/QLX_PROG/TMPSPEED.DAT",
       "/QLX_PROG/TMPSPEED.MOV", "/usr/libexec/qlx-morv/nightly-job",
-      "bulletin_file, bulletin_file.GR", "SPEEDATA.CHK, SPEEDATA.TMP, SPEEDATA.ERR"}},
+      "bulletin_file, bulletin_file.GR", "SPEEDATA.CHK, SPEEDATA.TMP, SPEEDATA.ERR",
+      "since_text (item 1)", "board_name (item 2)", "spacer_rows (item 3)",
+      "bulletin_file (item 4)", "text_colour (item 5)", "back_colour (item 6)",
+      "log_file (items 7 to 15)", "speed_key (items 16, 18 ... 44)",
+      "speed_colour (items 17, 19 ... 45)"}},
     {"ENVIRONMENT",
      {"QLX_DRIVE", "NO_COLOR", "FORCE_COLOR, CLICOLOR_FORCE", "LANG, LC_ALL", "QLX_EXIT_STATUS"}},
     {"EXIT STATUS", {"0", "1", "2"}},

@@ -175,7 +175,9 @@ class NightlyRun : public ::testing::Test {
     // The job's script runs qlx_morv from the PATH: the program under test.
     fs::create_directories(programs_.path());
     fs::create_symlink(test::binary_path(), programs_.path() / "qlx_morv");
-    service_.environment.push_back("PATH=" + programs_.path().string() + ":" + std::getenv("PATH"));
+    const char* path = std::getenv("PATH");
+    service_.environment.push_back("PATH=" + programs_.path().string() + ":" +
+                                   (path != nullptr ? path : "/usr/bin:/bin"));
   }
 
   // Runs the service's commands in order as systemd does: the first that fails ends it.
