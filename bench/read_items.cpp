@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/error_stream.hpp"
 #include "files/files.hpp"
 #include "support/recorder.hpp"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   qlx::Console console(sink);
   std::string current_text;
   const std::string version_string;
-  qlx::Traps traps(console, current_text, version_string);
+  qlx::Traps traps(console, qlx::standard_error_stream(), current_text, version_string);
   traps.install_skip();
   qlx::InFile file(qlx::os_file_system(), traps);
   file.open(argv[1], true);  // read ahead, as BLT reads the speed data

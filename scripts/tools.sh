@@ -21,7 +21,7 @@ group=${1:-test}
 debian_build=(cmake:cmake make:make g++:g++)
 debian_test=(libgtest-dev:/usr/include/gtest/gtest.h
              libfaketime:/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 tmux:tmux
-             ansilove:ansilove groff-base:groff mandoc:mandoc)
+             ansilove:ansilove groff-base:groff mandoc:mandoc strace:strace)
 debian_package=(dpkg-dev:dpkg-shlibdeps file:file lintian:lintian)
 debian_ci=(clang:clang++ libclang-rt-dev:/usr/lib/llvm-14/lib/clang
            g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:wine64

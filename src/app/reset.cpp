@@ -1,6 +1,8 @@
-#include "app/startup.hpp"
+#include "app/reset.hpp"
+
 #include "config/board_files.hpp"
 #include "console/keyboard.hpp"
+#include "files/files.hpp"
 #include "files/run_lock.hpp"
 
 namespace qlx {
@@ -35,12 +37,13 @@ void reset_speed_data(RunContext& run) {
     return;
   }
   // Not while a GET adds to the file.
-  const RunLock lock(console, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
+  const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
   // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
   const RemoveResult removed = run.files.remove(kSpeedDataFile);
   if (removed == RemoveResult::failed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
-    run.told_of_a_failure = true;
+    run.tell_failure("cannot delete " + resolved_name(kSpeedDataFile) + ": " +
+                     run.files.failure_reason());
     return;
   }
   say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");

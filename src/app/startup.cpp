@@ -3,11 +3,14 @@
 #include <filesystem>
 
 #include "app/command_word.hpp"
+#include "app/reset.hpp"
+#include "app/syntax_screen.hpp"
 #include "app/version.hpp"
 #include "bulletin/bulletin.hpp"
 #include "check/check.hpp"
 #include "collect/collect.hpp"
 #include "config/configuration.hpp"
+#include "platform/platform.hpp"
 
 namespace qlx {
 
@@ -24,17 +27,23 @@ std::string work_directory(const std::string& drive_root) {
   return (std::filesystem::path(drive_root) / kWorkDirectory).string();
 }
 
-void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root) {
+std::string absolute_drive_root(const std::string& drive_root) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(drive_root, error);
+  return error ? drive_root : absolute.lexically_normal().string();
+}
+
+void run_program(RunContext& run, std::string_view command_line) {
+  const std::string& drive_root = run.options.drive_root;
   run.date_string = day_month_year(run.clock.now());
   run.version_string = kVersionString;
   // A newcomer may ask the program what it is before there is any configuration.
   if (command_line == "--help" || command_line == "-h") {
-    show_syntax_screen(run);
+    show_help(run);
     return;
   }
   if (command_line == "--version" || command_line == "-V") {
-    run.console.text(run.version_string);
-    run.console.line_end();
+    show_version(run);
     return;
   }
   const std::string word = command_word(command_line);
@@ -45,18 +54,36 @@ void run_program(RunContext& run, std::string_view command_line, const std::stri
 
   // Only QLX_DRIVE can name a drive root that is not there.
   std::error_code error;
-  if (!std::filesystem::is_directory(drive_root, error)) {
-    run.console.text(" QLX_DRIVE names " + drive_root + ", which is not a directory.");
+  const auto root = std::filesystem::status(drive_root, error);
+  if (!std::filesystem::is_directory(root)) {
+    const bool missing = root.type() == std::filesystem::file_type::not_found;
+    run.console.text(" QLX_DRIVE names " + drive_root +
+                     (missing ? ", which does not exist: make that directory first."
+                              : ", which is not a directory."));
     run.console.line_end();
+    run.errors.line(drive_root + ": " +
+                    (error ? error.message() : platform::error_text(ENOTDIR)));
     throw ProgramEnd{};
   }
   const std::string work = work_directory(drive_root);
   run.traps.install_skip();
-  if (!run.files.make_directory(work)) run.traps.fail("create " + work);
+  std::string not_made;  // why the work directory could not be made, when it is not there
+  if (!run.files.make_directory(work)) {
+    not_made = run.files.failure_reason();
+    run.traps.fail("create " + work);
+  }
 
   run.traps.install_stop(
       {"; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."});
-  if (!run.files.change_directory(work)) run.traps.fail("enter " + work);
+  if (!run.files.change_directory(work)) {
+    const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
+                                   ? run.files.failure_reason()
+                                   : not_made;
+    run.traps.fail("enter " + work, work + ": " + reason +
+                                        (run.options.drive_given
+                                             ? ""
+                                             : "; set QLX_DRIVE to a directory of yours"));
+  }
   Configuration config = read_configuration(run);
   config.colour_bulletin_file = config.bulletin_file + ".GR";
 

@@ -15,14 +15,14 @@ std::string joined_arguments(int argc, const char* const* argv);
 // The work directory QLX_PROG at the root of the drive.
 std::string work_directory(const std::string& drive_root);
 
-// Runs the command named by the command line. Returns, or throws ProgramEnd, when the
-// program is to end: ProgramEnd when it stopped (a stop trap, a drive root that is not
-// there). "--help" and "-h" show the syntax screen and "--version" and "-V" the version
-// line, before any configuration is read.
-void run_program(RunContext& run, std::string_view command_line, const std::string& drive_root);
+// A drive root as the environment gives it, made absolute from the current directory, so
+// that names that start at the root mean the same once the work directory is entered.
+std::string absolute_drive_root(const std::string& drive_root);
 
-// The commands that start-up holds itself.
-void show_syntax_screen(RunContext& run);
-void reset_speed_data(RunContext& run);
+// Runs the command named by the command line, on the drive root of the run's options.
+// Returns, or throws ProgramEnd, when the program is to end: ProgramEnd when it stopped (a
+// stop trap, a drive root that is not there). "--help" and "-h" show the syntax screen and
+// "--version" and "-V" the version line, before any configuration is read.
+void run_program(RunContext& run, std::string_view command_line);
 
 }  // namespace qlx

@@ -1,4 +1,4 @@
-#include "app/startup.hpp"
+#include "app/syntax_screen.hpp"
 
 namespace qlx {
 
@@ -23,6 +23,40 @@ void show_syntax_screen(RunContext& run) {
   console.zone();
   console.text("CHK - This will scan your SPEEDATA for invalid values.");
   console.line_end();
+}
+
+void show_help(RunContext& run) {
+  show_syntax_screen(run);
+  Console& console = run.console;
+  for (const char* line : {
+           "",
+           "  qlx_morv --help, -h     show this help",
+           "  qlx_morv --version, -V  show the version and the licence",
+           "",
+           "The work directory is \\QLX_PROG at the root of the drive; it holds the",
+           "configuration INI_MORV.TXT and the speeds in SPEEDATA.TXT. CHK works in the",
+           "directory it is started in, with INI_MORV.TXT and SPEEDATA.CHK there.",
+           "",
+           "Environment:",
+           "  QLX_DRIVE        the directory that stands for the root of the drive (else /)",
+           "  QLX_LOG_MARKS=1  GET reads each log on from where the last GET left it",
+           "  QLX_EXIT_STATUS=1  exit status 1 for a run that stopped, 2 for one that told",
+           "                   of a failure (else every run ends with 0)",
+           "  NO_COLOR         no colours; it wins over FORCE_COLOR and CLICOLOR_FORCE",
+           "  FORCE_COLOR, CLICOLOR_FORCE  colours also for a pipe or a file",
+           "",
+           "The manual page tells the rest: man qlx_morv",
+       }) {
+    console.text(line);
+    console.line_end();
+  }
+}
+
+void show_version(RunContext& run) {
+  run.console.text(run.version_string);
+  run.console.line_end();
+  run.console.text("Licence: MIT (see LICENSE); free to use, change and share, without warranty.");
+  run.console.line_end();
 }
 
 }  // namespace qlx

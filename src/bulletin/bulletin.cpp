@@ -3,43 +3,69 @@
 #include <string>
 
 #include "bulletin/bulletin_command.hpp"
+#include "files/dos_names.hpp"
 #include "files/run_lock.hpp"
-#include "platform/platform.hpp"
+#include "text/number_text.hpp"
 
 namespace qlx {
 namespace {
 
+// The most empty framed rows that may stand before a class row: a bulletin is read on a
+// caller's screen of 25 lines, and a spacer_rows beyond this is a slip of the pen (1E+20
+// would write bulletins for ever).
+constexpr float kMostSpacerRows = 100.0f;
+
+void say(Console& console, const std::string& line) {
+  console.text(line);
+  console.line_end();
+}
+
 // A bulletin must never be written over a file the program keeps: a bulletin_file that
 // names SPEEDATA.TXT, however it is spelt (another letter case, a path, a link, the DOS
-// way), would replace every speed with the bulletin. False, after telling the operator,
-// when one of the two bulletin names is such a file.
+// way), would replace every speed with the bulletin, also before the file is there. False,
+// after telling the operator, when one of the two bulletin names is such a file.
 bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
   for (const std::string* bulletin : {&config.bulletin_file, &config.colour_bulletin_file}) {
-    for (const char* kept :
-         {kSpeedDataFile, kTemporarySpeedFile, kMoveRecordFile, kConfigurationFile}) {
-      if (!run.files.same_file(platform::dos_file_name(*bulletin), kept)) continue;
+    if (const char* kept =
+            kept_file_named(run.files, *bulletin, run.options.drive_root, kProgramFiles)) {
       Console& console = run.console;
       console.line_end();
-      console.text(" The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
-                   *bulletin + ", which is the file " + kept + " in \\QLX_PROG.");
-      console.line_end();
-      console.text(" No bulletin has been written, and " + std::string(kept) +
-                   " has been kept as it was.");
-      console.line_end();
-      console.text(" Your new bulletin is not ready for use. ");
-      console.line_end();
-      run.told_of_a_failure = true;
+      say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
+                       shown_name(*bulletin, config) + ", which is the file " + kept +
+                       " in \\QLX_PROG.");
+      say(console, " No bulletin has been written, and " + std::string(kept) +
+                       " has been kept as it was.");
+      say(console, " Your new bulletin is not ready for use. ");
+      run.tell_failure("refused to write the bulletin " +
+                       resolved_name(dos_file_name(*bulletin, run.options.drive_root)) +
+                       ": it is the program's own " + resolved_name(kept));
       return false;
     }
   }
   return true;
 }
 
+// False, after telling the operator, when spacer_rows asks for more empty rows than a
+// bulletin may have.
+bool spacer_rows_fit(RunContext& run, const Configuration& config) {
+  if (!(config.spacer_rows > kMostSpacerRows)) return true;
+  Console& console = run.console;
+  const std::string rows = number_text(config.spacer_rows);
+  console.line_end();
+  say(console, " The spacer_rows item of INI_MORV.TXT (item 3) is" + rows + ", but at most" +
+                   number_text(kMostSpacerRows) + " empty rows may stand before a row.");
+  say(console, " No bulletin has been written.");
+  say(console, " Your new bulletin is not ready for use. ");
+  run.tell_failure(resolved_name(kConfigurationFile) + ": spacer_rows (item 3) is" + rows +
+                   ", more than" + number_text(kMostSpacerRows));
+  return false;
+}
+
 }  // namespace
 
 void write_bulletin(RunContext& run, const Configuration& config) {
-  const RunLock lock(run.console, ".", "\\QLX_PROG", RunLock::Mode::shared);
-  if (!bulletin_names_are_free(run, config)) return;
+  const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::shared);
+  if (!bulletin_names_are_free(run, config) || !spacer_rows_fit(run, config)) return;
   BulletinCommand command(run, config);
   command.write_bulletin_head();
   command.run_class_slots();

@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "console/title_box.hpp"
+#include "files/dos_names.hpp"
 #include "platform/platform.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
@@ -67,10 +68,10 @@ BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config)
 void BulletinCommand::write_bulletin_head() {
   run_.traps.install_skip();
   speed_data_.open(kSpeedDataFile, true);
-  speed_data_unreadable_ = !speed_data_.is_open() && run_.files.exists(kSpeedDataFile);
+  speed_data_unreadable_ = !speed_data_.is_open() && run_.files.exists(kSpeedDataFile).value_or(true);
   // Both as DOS found them; the console names them as configured.
-  plain_.open_write(platform::dos_file_name(config_.bulletin_file));
-  colour_.open_write(platform::dos_file_name(config_.colour_bulletin_file));
+  plain_.open_write(dos_file_name(config_.bulletin_file, run_.options.drive_root));
+  colour_.open_write(dos_file_name(config_.colour_bulletin_file, run_.options.drive_root));
 
   pieces_.top_rule = repeated(kUpperHalf, 76);
   pieces_.bottom_rule = repeated(kLowerHalf, 76);

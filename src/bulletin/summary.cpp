@@ -87,18 +87,26 @@ void BulletinCommand::show_outcome() {
     console.set_colour(7, 0);
     return;
   }
-  run_.told_of_a_failure = true;
-  if (speed_data_unreadable_) {
-    console.text(std::string(" I could not read all of the ") + kSpeedDataFile + " file. ");
+  // Each failure told on the console is told on standard error too.
+  const auto tell = [&](const std::string& line, const InFile* in, const OutFile* out) {
+    console.text(line);
     console.line_end();
+    const std::string& failure = in != nullptr ? in->failure() : out->failure();
+    run_.tell_failure(failure.empty() ? line.substr(1) : failure);
+  };
+  if (speed_data_unreadable_) {
+    tell(std::string(" I could not read all of the ") + kSpeedDataFile + " file. ", &speed_data_,
+         nullptr);
   }
   if (plain_.had_failure()) {
-    console.text(" I could not write the bulletin file " + config_.bulletin_file + ". ");
-    console.line_end();
+    tell(" I could not write the bulletin file " + shown_name(config_.bulletin_file, config_) +
+             ". ",
+         nullptr, &plain_);
   }
   if (colour_.had_failure()) {
-    console.text(" I could not write the bulletin file " + config_.colour_bulletin_file + ". ");
-    console.line_end();
+    tell(" I could not write the bulletin file " +
+             shown_name(config_.colour_bulletin_file, config_) + ". ",
+         nullptr, &colour_);
   }
   console.text(" Your new bulletin is not ready for use. ");
   console.line_end();

@@ -151,7 +151,7 @@ bool number_items(RunContext& run, InFile& copy) {
 }
 
 void check_speed_data(RunContext& run) {
-  const RunLock lock(run.console, ".", "this directory", RunLock::Mode::exclusive);
+  const RunLock lock(run, ".", "this directory", RunLock::Mode::exclusive);
   // The copy must be here; it stays open for a numbering of its own.
   install_check_copy_trap(run);
   InFile copy(run.files, run.traps);

@@ -1,9 +1,12 @@
+#include "collect/speed_filter.hpp"
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
-#include "collect/collect.hpp"
 #include "collect/marks.hpp"
 #include "collect/speed_move.hpp"
+#include "config/board_files.hpp"
 
 namespace qlx {
 namespace {
@@ -24,11 +27,18 @@ constexpr const char* kDeleteByHand =
 constexpr const char* kDeleteRecordByHand =
     " TMPSPEED.MOV could not be deleted; delete it before the next GET.";
 
+constexpr const char* kNoneAdded = " Not one of them could be added to SPEEDATA.TXT.";
+constexpr const char* kSetRightByNextGet =
+    " Not all speeds could be added to SPEEDATA.TXT; the next GET sets it right.";
+constexpr const char* kTakenAgain = " The next GET takes these logons from the logs again.";
+
 // How far the speed values got.
 struct FilterOutcome {
-  bool all_recorded = true;  // every logon found reached TMPSPEED.DAT
-  bool all_moved = false;    // every value of TMPSPEED.DAT was handled and SPEEDATA.TXT is on disk
-  bool restored = true;      // when not all moved: SPEEDATA.TXT holds what it held before
+  bool all_recorded = true;   // every logon found reached TMPSPEED.DAT
+  bool all_moved = false;     // every value of TMPSPEED.DAT was handled and SPEEDATA.TXT is on disk
+  bool restored = true;       // when not all moved: SPEEDATA.TXT holds what it held before
+  bool record_stays = false;  // the move is done, but its record stays for the next run
+  std::uint64_t values = 0;   // the values of TMPSPEED.DAT that were read
 };
 
 // Keeps "local" and the values of 3 to 5 characters, each with its mark but "local". Under
@@ -39,6 +49,7 @@ class ValueFilter {
       : marks_(run.console, run.traps.skipping()), speed_data_(speed_data) {}
 
   void take(std::string_view value) {
+    ++values_;
     if (value != "local" && (value.size() < 3 || value.size() > 5)) {
       marks_.add('d');
       return;
@@ -53,10 +64,12 @@ class ValueFilter {
   }
 
   void flush_marks() { marks_.flush(); }
+  std::uint64_t values() const { return values_; }
 
  private:
   Marks marks_;
   OutFile& speed_data_;
+  std::uint64_t values_ = 0;
 };
 
 // A value that arrives in pieces, kept up to one character more than a value that can be
@@ -74,16 +87,49 @@ class ValuePieces {
   std::string head_;
 };
 
+// What this run wrote to TMPSPEED.DAT, for the check that all of it is there to be moved.
+struct Recorded {
+  bool written = false;         // every write succeeded
+  bool closed = false;          // and so did the sync and the close
+  std::uintmax_t expected = 0;  // the length TMPSPEED.DAT must have
+};
+
+// True when SPEEDATA.TXT, synced, is on the disk with the values, and with log marks on the
+// marks have advanced with them.
+bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collected,
+                  FilterOutcome& outcome) {
+  speed_data.sync();
+  if (speed_data.had_failure()) return false;
+  if (!collected.marks) return true;
+  // A SPEEDATA.TXT made by this run is on the disk only once its directory is.
+  if (!run.files.sync_directory(".")) {
+    run.tell_failure("cannot write " + resolved_name(".") +
+                     " through to the disk: " + run.files.failure_reason());
+    return false;
+  }
+  const MarksAdvance advance = advance_marks(run, *collected.marks);
+  outcome.record_stays = advance == MarksAdvance::unsure;
+  return advance != MarksAdvance::kept;
+}
+
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
 // when not every value got there, gives SPEEDATA.TXT back what it held.
-void move_values(RunContext& run, FilterOutcome& outcome) {
+void move_values(RunContext& run, const Collected& collected, const Recorded& recorded,
+                 FilterOutcome& outcome) {
   InFile values(run.files, run.traps);
   values.open(kTemporarySpeedFile);
+  // A close that failed lost nothing that was written when the length is right.
+  if (recorded.written && !recorded.closed && values.is_open()) {
+    const std::optional<SourceFacts> facts = values.facts();
+    outcome.all_recorded = facts && facts->size == recorded.expected;
+  }
+  // With log marks, the speeds move all or not at all: the logs hold those not recorded.
+  if (collected.marks && !outcome.all_recorded) return;
   OutFile speed_data(run.files, run.traps);
   speed_data.open_append(kSpeedDataFile);
-  bool recorded = false;
+  bool recorded_move = false;
   try {
-    recorded = record_move(run, speed_data, values);
+    recorded_move = record_move(run, speed_data, values, collected.marks);
     ValueFilter filter(run, speed_data);
     ValuePieces pieces;
     values.visit_items([&](std::string_view value) { filter.take(value); },
@@ -94,18 +140,19 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
                          pieces.clear();
                        });
     filter.flush_marks();
+    outcome.values = filter.values();
     const bool all_read = values.is_open() && !values.had_failure();
     values.close();
-    outcome.all_moved = recorded && all_read && speed_data.is_open() && !speed_data.had_failure();
-    if (outcome.all_moved) {
-      speed_data.sync();
-      outcome.all_moved = !speed_data.had_failure();
-    }
+    if (values.had_failure()) run.tell_failure(values.failure());
+    outcome.all_moved = recorded_move && all_read && speed_data.is_open() &&
+                        !speed_data.had_failure() &&
+                        make_durable(run, speed_data, collected, outcome);
   } catch (const ProgramEnd&) {
     // A stop trap ends the program: no part of this run's values stays in SPEEDATA.TXT.
     undo_move(run, speed_data);
     throw;
   }
+  if (speed_data.had_failure()) run.tell_failure(speed_data.failure());
   if (!outcome.all_moved) {
     outcome.restored = undo_move(run, speed_data);
     return;
@@ -115,12 +162,12 @@ void move_values(RunContext& run, FilterOutcome& outcome) {
   try {
     speed_data.close();
   } catch (const ProgramEnd&) {
-    if (discard_temporary_file(run.files)) end_move(run.files);
+    if (discard_temporary_file(run.files) && !outcome.record_stays) end_move(run.files);
     throw;
   }
 }
 
-void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
+void show_closing_lines(RunContext& run, const Collected& collected, const FilterOutcome& outcome) {
   Console& console = run.console;
   const auto line = [&](const char* text) {
     console.text(text);
@@ -129,24 +176,28 @@ void show_closing_lines(RunContext& run, const FilterOutcome& outcome) {
   console.line_end();
   console.line_end();
   line(run.version_string.c_str());
-  if (!outcome.all_recorded || !outcome.all_moved) run.told_of_a_failure = true;
   if (!outcome.all_recorded) line(kNotRecorded);
   if (outcome.all_moved) {
-    line(outcome.all_recorded ? kAllAdded : kOthersAdded);
+    line(outcome.all_recorded ? kAllAdded : outcome.values > 0 ? kOthersAdded : kNoneAdded);
+  } else if (collected.marks) {
+    line(outcome.restored ? kLeftAsItWas : kSetRightByNextGet);
+    line(kTakenAgain);
   } else {
     line(outcome.restored ? kLeftAsItWas : kCheckSpeedData);
-    line(run.files.exists(kTemporarySpeedFile) ? kKeptForNextRun : kTemporaryFileGone);
+    line(run.files.exists(kTemporarySpeedFile).value_or(true) ? kKeptForNextRun
+                                                              : kTemporaryFileGone);
   }
 }
 
 // True when TMPSPEED.DAT no longer holds the values.
-bool delete_temporary_file(RunContext& run) {
+bool delete_temporary_file(RunContext& run, bool told) {
   RemoveResult removed = RemoveResult::removed;
   const bool discarded = discard_temporary_file(run.files, &removed);
-  if (!discarded) {
+  if (!discarded && told) {
     run.console.text(kDeleteByHand);
     run.console.line_end();
-    run.told_of_a_failure = true;
+    run.tell_failure("cannot delete " + resolved_name(kTemporarySpeedFile) + ": " +
+                     run.files.failure_reason());
   }
   if (removed != RemoveResult::removed) run.traps.fail("delete TMPSPEED.DAT");
   return discarded;
@@ -154,10 +205,19 @@ bool delete_temporary_file(RunContext& run) {
 
 }  // namespace
 
-void filter_speeds(RunContext& run, OutFile& speeds) {
+void filter_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
+  speeds.flush();
+  Recorded recorded;
+  recorded.written = speeds.is_open() && !speeds.had_failure();
+  recorded.expected = speeds.file_length();
+  // Written through, so that a loss of power cannot leave the move a TMPSPEED.DAT whose
+  // values are only partly on the disk.
+  speeds.sync();
+  if (!recorded.written) run.tell_failure(speeds.failure());
   speeds.close();
+  recorded.closed = !speeds.had_failure();
   FilterOutcome outcome;
-  outcome.all_recorded = !speeds.had_failure();
+  outcome.all_recorded = recorded.written;
 
   Console& console = run.console;
   console.line_end();
@@ -168,12 +228,22 @@ void filter_speeds(RunContext& run, OutFile& speeds) {
   console.line_end();
   console.line_end();
 
-  move_values(run, outcome);
-  show_closing_lines(run, outcome);
-  if (outcome.all_moved && delete_temporary_file(run) && !end_move(run.files)) {
+  move_values(run, collected, recorded, outcome);
+  show_closing_lines(run, collected, outcome);
+  if (!outcome.all_moved) {
+    if (!run.told_of_a_failure) run.tell_failure("the speeds could not be moved to SPEEDATA.TXT");
+    // With log marks the logs are the record: what TMPSPEED.DAT holds is of no more use.
+    if (collected.marks) delete_temporary_file(run, false);
+    return;
+  }
+  if (delete_temporary_file(run, true) && !outcome.record_stays && !end_move(run.files)) {
     console.text(kDeleteRecordByHand);
     console.line_end();
-    run.told_of_a_failure = true;
+    run.tell_failure("cannot delete " + resolved_name(kMoveRecordFile) + ": " +
+                     run.files.failure_reason());
+  }
+  if (!outcome.all_recorded && !run.told_of_a_failure) {
+    run.tell_failure("not every logon could be recorded in TMPSPEED.DAT");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/board_files.hpp"
 
@@ -10,41 +11,109 @@ namespace qlx {
 namespace {
 
 constexpr char kEndOfFileMark = 26;
+constexpr const char* kWorkDirectoryHere = ".";
 
 struct MoveRecord {
   std::uintmax_t speed_data_size = 0;
   std::uintmax_t temporary_size = 0;
+  std::optional<std::string> marks;  // the text of the new marks, with log marks on
 };
 
-std::optional<MoveRecord> read_move_record(FileSystem& files) {
-  const std::optional<std::string> text = files.read_at(kMoveRecordFile, 0, 64);
-  if (!text) return std::nullopt;
+std::string move_record_text(std::uintmax_t speed_data_size, std::uintmax_t temporary_size,
+                             const std::optional<LogMarks>& marks) {
+  std::string text =
+      std::to_string(speed_data_size) + " " + std::to_string(temporary_size) + "\r\n";
+  if (marks) text += marks_text(*marks);
+  return text;
+}
+
+// A record that does not read whole was being written when its run ended: nothing had been
+// added yet, as the record is on the disk before the first speed is.
+std::optional<MoveRecord> parse_move_record(std::string_view text) {
   MoveRecord record;
-  const char* const end = text->data() + text->size();
-  const auto first = std::from_chars(text->data(), end, record.speed_data_size);
+  const char* const end = text.data() + text.size();
+  const auto first = std::from_chars(text.data(), end, record.speed_data_size);
   if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ') return std::nullopt;
   const auto second = std::from_chars(first.ptr + 1, end, record.temporary_size);
   if (second.ec != std::errc()) return std::nullopt;
+  std::string_view rest(second.ptr, static_cast<std::size_t>(end - second.ptr));
+  if (!rest.starts_with("\r\n")) return std::nullopt;
+  rest.remove_prefix(2);
+  if (rest.empty()) return record;
+  if (!parse_marks(rest)) return std::nullopt;
+  record.marks = std::string(rest);
   return record;
 }
 
-// Undoes the part of a move that an unfinished run made, if it made one. False when the
-// record is there and cannot be carried out.
-bool undo_unfinished_move(FileSystem& files) {
-  if (!files.exists(kMoveRecordFile)) return true;
-  // A record that does not read whole was being written when the run ended: nothing had
-  // been added yet.
-  if (const std::optional<MoveRecord> record = read_move_record(files)) {
-    // A TMPSPEED.DAT of another length is one that the move emptied, or a new one.
-    if (files.size(kTemporarySpeedFile) == record->temporary_size) {
-      const std::optional<std::uintmax_t> now = files.size(kSpeedDataFile);
-      if (now && *now > record->speed_data_size &&
-          !files.resize(kSpeedDataFile, record->speed_data_size)) {
+// The most bytes a move record can hold: two lengths and the marks.
+constexpr std::size_t kRecordLimit = kMarksTextLimit + 64;
+
+// The whole text of a small file of the program's own, which exists; nothing when it
+// cannot be read or is larger than such a file can be.
+std::optional<std::string> small_file_text(FileSystem& files, const char* name) {
+  std::optional<std::string> text = files.read_at(name, 0, kRecordLimit + 1);
+  if (text && text->size() > kRecordLimit) return std::nullopt;
+  return text;
+}
+
+// The same for a file that may be missing: then it is empty.
+std::optional<std::string> text_if_there(FileSystem& files, const char* name) {
+  const std::optional<bool> there = files.exists(name);
+  if (!there) return std::nullopt;
+  return *there ? small_file_text(files, name) : std::string();
+}
+
+bool remove_if_there(FileSystem& files, const char* name) {
+  return files.remove(name) != RemoveResult::failed;
+}
+
+// Cuts SPEEDATA.TXT back to the length it had before a move, when it is longer.
+bool cut_speed_data_back(FileSystem& files, std::uintmax_t size) {
+  const std::optional<bool> there = files.exists(kSpeedDataFile);
+  if (!there) return false;
+  if (!*there) return true;
+  const std::optional<std::uintmax_t> now = files.size(kSpeedDataFile);
+  if (!now) return false;
+  return *now <= size || files.resize(kSpeedDataFile, size);
+}
+
+// Finishes or undoes the move that an unfinished run began, if it began one. False when
+// the record is there and cannot be carried out.
+bool set_right_unfinished_move(FileSystem& files) {
+  const std::optional<bool> there = files.exists(kMoveRecordFile);
+  if (!there) return false;
+  if (!*there) return true;
+  const std::optional<std::string> text = small_file_text(files, kMoveRecordFile);
+  if (!text) return false;
+  if (const std::optional<MoveRecord> record = parse_move_record(*text)) {
+    if (record->marks) {
+      // With log marks: the move was done when the new marks are in force; else the speeds
+      // come from the logs again, and none of them may stay in SPEEDATA.TXT.
+      const std::optional<std::string> marks_now = text_if_there(files, kLogMarksFile);
+      if (!marks_now) return false;
+      if (*marks_now != *record->marks && !cut_speed_data_back(files, record->speed_data_size)) {
         return false;
+      }
+      if (!remove_if_there(files, kTemporarySpeedFile) ||
+          !remove_if_there(files, kNewLogMarksFile)) {
+        return false;
+      }
+    } else {
+      // A TMPSPEED.DAT of another length is one that the move emptied, or a new one.
+      const std::optional<bool> temporary = files.exists(kTemporarySpeedFile);
+      if (!temporary) return false;
+      if (*temporary) {
+        const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
+        if (!size) return false;
+        if (*size == record->temporary_size &&
+            !cut_speed_data_back(files, record->speed_data_size)) {
+          return false;
+        }
       }
     }
   }
-  return files.remove(kMoveRecordFile) == RemoveResult::removed;
+  return files.remove(kMoveRecordFile) == RemoveResult::removed &&
+         files.sync_directory(kWorkDirectoryHere);
 }
 
 // Sets right a last line of TMPSPEED.DAT that has no line end: the program writes every
@@ -54,6 +123,9 @@ bool undo_unfinished_move(FileSystem& files) {
 // end-of-file mark in the last 128 bytes, or at the end. The last line end is looked for
 // backwards in blocks, as far as the file goes. False when the file cannot be set right.
 bool complete_last_line(FileSystem& files) {
+  const std::optional<bool> there = files.exists(kTemporarySpeedFile);
+  if (!there) return false;
+  if (!*there) return true;
   // Only a regular file can hold a speed; any other is left to the open that follows.
   const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
   if (!size || *size == 0) return true;
@@ -80,30 +152,46 @@ bool complete_last_line(FileSystem& files) {
   return files.resize(kTemporarySpeedFile, 0);
 }
 
-}  // namespace
-
-bool begin_move(FileSystem& files, std::uintmax_t speed_data_size, std::uintmax_t temporary_size) {
-  const std::string text =
-      std::to_string(speed_data_size) + " " + std::to_string(temporary_size) + "\r\n";
-  const std::unique_ptr<ByteSink> record = files.open_write(kMoveRecordFile);
-  if (record == nullptr) return false;
-  const bool written = record->write(text.data(), text.size()) && record->sync();
-  return record->close() && written;
+// Writes `text` to a new file of that name and through to the disk. Empty when that was
+// done, else the system's reason why not.
+std::string write_through(FileSystem& files, const char* name, const std::string& text) {
+  const std::unique_ptr<ByteSink> file = files.open_write(name);
+  if (file == nullptr) return files.failure_reason();
+  const bool written = file->write(text.data(), text.size()) && file->sync();
+  const std::string reason = file->failure_reason();
+  if (file->close() && written) return {};
+  return reason.empty() ? file->failure_reason() : reason;
 }
 
+// "cannot write NAME: reason", as standard error tells it.
+std::string cannot_write(const char* name, const std::string& reason) {
+  return "cannot write " + resolved_name(name) + ": " +
+         (reason.empty() ? std::string("the write failed") : reason);
+}
+
+}  // namespace
+
 bool end_move(FileSystem& files) {
-  if (files.remove(kMoveRecordFile) != RemoveResult::failed) return true;
+  if (files.remove(kMoveRecordFile) != RemoveResult::failed) {
+    // Should the deletion not reach the disk, the next run finds the record and the move
+    // done; so a directory that cannot be synced here is no failure.
+    files.sync_directory(kWorkDirectoryHere);
+    return true;
+  }
   // Emptied, the record tells of no move.
   const std::unique_ptr<ByteSink> emptied = files.open_write(kMoveRecordFile);
-  return emptied != nullptr && emptied->close();
+  return emptied != nullptr && emptied->sync() && emptied->close();
 }
 
 bool discard_temporary_file(FileSystem& files, RemoveResult* removed) {
   const RemoveResult result = files.remove(kTemporarySpeedFile);
   if (removed != nullptr) *removed = result;
-  if (result != RemoveResult::failed) return true;
+  if (result != RemoveResult::failed) {
+    files.sync_directory(kWorkDirectoryHere);  // as in end_move
+    return true;
+  }
   const auto emptied = files.open_write(kTemporarySpeedFile);
-  return emptied != nullptr && emptied->close();
+  return emptied != nullptr && emptied->sync() && emptied->close();
 }
 
 bool undo_move(RunContext& run, OutFile& speed_data) {
@@ -112,24 +200,78 @@ bool undo_move(RunContext& run, OutFile& speed_data) {
   return undone;
 }
 
-bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values) {
+bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values,
+                 const std::optional<LogMarks>& marks) {
   if (!speed_data.is_open() || !values.is_open()) return false;
   const auto speed_data_size = run.files.size(kSpeedDataFile);
   const auto temporary_size = run.files.size(kTemporarySpeedFile);
-  if (speed_data_size && temporary_size &&
-      begin_move(run.files, *speed_data_size, *temporary_size)) {
+  std::string failure;
+  if (!speed_data_size || !temporary_size) {
+    failure = "cannot tell the length of " +
+              resolved_name(speed_data_size ? kTemporarySpeedFile : kSpeedDataFile) + ": " +
+              run.files.failure_reason();
+  } else if (const std::string reason =
+                 write_through(run.files, kMoveRecordFile,
+                               move_record_text(*speed_data_size, *temporary_size, marks));
+             !reason.empty()) {
+    failure = cannot_write(kMoveRecordFile, reason);
+  } else if (!run.files.sync_directory(kWorkDirectoryHere)) {
+    failure = cannot_write(kWorkDirectoryHere, run.files.failure_reason());
+  } else {
     return true;
   }
-  run.traps.fail("record the move in TMPSPEED.MOV");
+  run.fail_told("record the move in TMPSPEED.MOV", failure);
   return false;
 }
 
+MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
+  FileSystem& files = run.files;
+  if (const std::string reason = write_through(files, kNewLogMarksFile, marks_text(marks));
+      !reason.empty()) {
+    run.tell_failure(cannot_write(kNewLogMarksFile, reason));
+    files.remove(kNewLogMarksFile);
+    return MarksAdvance::kept;
+  }
+  if (!files.rename(kNewLogMarksFile, kLogMarksFile)) {
+    run.tell_failure(cannot_write(kLogMarksFile, files.failure_reason()));
+    files.remove(kNewLogMarksFile);
+    return MarksAdvance::kept;
+  }
+  if (!files.sync_directory(kWorkDirectoryHere)) {
+    run.tell_failure(cannot_write(kWorkDirectoryHere, files.failure_reason()));
+    return MarksAdvance::unsure;
+  }
+  return MarksAdvance::advanced;
+}
+
 void repair_unfinished_run(RunContext& run) {
-  if (undo_unfinished_move(run.files) && complete_last_line(run.files)) return;
+  // With log marks TMPSPEED.DAT starts empty, and a line cut short in it is no matter.
+  if (set_right_unfinished_move(run.files) &&
+      (run.options.log_marks || complete_last_line(run.files))) {
+    return;
+  }
+  const std::string failure = "cannot set right what an earlier GET left in " +
+                              resolved_name(kWorkDirectoryHere) + ": " +
+                              run.files.failure_reason();
   run.traps.install_stop(
       {" An earlier GET did not finish, and what it left could not be set right.",
        " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."});
-  run.traps.fail("set right what an earlier GET left");
+  run.fail_told("set right what an earlier GET left", failure);
+}
+
+LogMarks read_log_marks(RunContext& run) {
+  const std::optional<std::string> text = text_if_there(run.files, kLogMarksFile);
+  if (text && text->empty()) return {};
+  const std::optional<LogMarks> marks = text ? parse_marks(*text) : std::nullopt;
+  if (marks) return *marks;
+  const std::string failure =
+      "cannot read " + resolved_name(kLogMarksFile) + ": " +
+      (text ? std::string("it holds no log marks") : run.files.failure_reason());
+  run.traps.install_stop(
+      {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
+       " Nothing has been changed. To count every log again from its start, delete it."});
+  run.fail_told("read LOGMARKS.DAT", failure);
+  return {};
 }
 
 }  // namespace qlx

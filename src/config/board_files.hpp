@@ -10,6 +10,16 @@ inline constexpr const char* kConfigurationFile = "INI_MORV.TXT";
 inline constexpr const char* kSpeedDataFile = "SPEEDATA.TXT";       // every speed GET has kept
 inline constexpr const char* kTemporarySpeedFile = "TMPSPEED.DAT";  // GET's speeds on the way
 inline constexpr const char* kMoveRecordFile = "TMPSPEED.MOV";  // while they move to SPEEDATA.TXT
+// How far GET has taken each log (with log marks on), and the next marks while they are
+// written.
+inline constexpr const char* kLogMarksFile = "LOGMARKS.DAT";
+inline constexpr const char* kNewLogMarksFile = "LOGMARKS.NEW";
+
+// Every file the program keeps in the work directory: no name of the configuration may
+// stand for one of them.
+inline constexpr const char* kProgramFiles[] = {kSpeedDataFile,    kTemporarySpeedFile,
+                                                kMoveRecordFile,   kConfigurationFile,
+                                                kLogMarksFile,     kNewLogMarksFile};
 
 // In the directory where CHK is started.
 inline constexpr const char* kCopyFile = "SPEEDATA.CHK";     // the operator's copy

@@ -42,13 +42,27 @@ struct Configuration {
   std::array<SpeedClass, kSpeedSlots> speed_class;
 
   std::string colour_bulletin_file;  // bulletin_file followed by ".GR", formed at start-up
+  // The file was written in UTF-8: its texts were turned into code page 437, and its file
+  // names are UTF-8.
+  bool taken_as_utf8 = false;
 };
+
+// The most characters an item may hold: more than a file name or a title needs, and few
+// enough that reading one costs little memory. A longer item is a failure of the file.
+inline constexpr std::size_t kLongestItem = 4096;
+
+// A file name of the configuration as the console shows it: as the system names it where
+// it is UTF-8 (the configuration was taken as UTF-8, or the name is UTF-8 on a system whose
+// text is UTF-8), with "?" for what code page 437 lacks; else its bytes, which are code
+// page 437.
+std::string shown_name(const std::string& name, const Configuration& config);
 
 // Reads the 45 items of INI_MORV.TXT in the current directory (item 3 as a number, the
 // others as texts) and closes the file. A file whose items are UTF-8 with characters
-// beyond ASCII has its texts, file names apart, turned into code page 437; any other is
-// code page 437 already. A failing step, a missing file or too few items
-// among them, goes to the trap in force.
+// beyond ASCII, all of them in code page 437, has its texts, file names apart, turned into
+// code page 437; any other is code page 437 already. A failing step, a missing file, too
+// few items or one longer than kLongestItem among them, goes to the trap in force, with
+// the failure as standard error tells it ("INI_MORV.TXT: 44 items, 45 needed").
 Configuration read_configuration(RunContext& run);
 // The same, for a caller that goes on after a failing step (under the skip trap): nothing
 // when a step failed.

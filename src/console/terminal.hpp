@@ -16,9 +16,9 @@ struct TerminalOptions {
   bool screen_control = false;  // clear screen and bell
   bool colour = false;          // ANSI colour sequences
   bool utf8 = false;            // code page 437 shown as UTF-8
-  // Code page 437 shown in the locale's character set, for a terminal that is not UTF-8;
-  // "?" for what the set lacks. No byte 0x80 to 0x9F reaches the terminal as itself: some
-  // terminals take them for control codes.
+  // Code page 437 shown in the locale's character set, for a terminal, a pipe or a file
+  // that is not UTF-8; "?" for what the set lacks. No byte 0x80 to 0x9F reaches the
+  // terminal as itself: some terminals take them for control codes.
   bool in_locale_charset = false;
 };
 
@@ -58,15 +58,20 @@ class StreamSink final : public ConsoleSink {
   bool coloured_ = false;     // a colour other than the terminal's own was sent
 };
 
-// The UTF-8 form of a code page 437 byte; control codes show as their glyphs.
-std::string_view cp437_as_utf8(unsigned char code);
-
 // The ANSI sequence that selects a colour pair of the 16-colour palette.
 std::string colour_sequence(int foreground, int background);
 
-// The sink for standard output: a terminal gets colours (unless NO_COLOR is set), a pipe
-// gets plain lines (unless FORCE_COLOR or CLICOLOR_FORCE is set and not "0"). A console
-// that takes text through the system's console calls gets it as UTF-8 there.
-std::unique_ptr<ConsoleSink> make_standard_output_sink();
+// What the environment asks of the colours, by the published conventions of its variables.
+struct ColourChoice {
+  bool none = false;    // NO_COLOR set and not empty: no colours, whatever else is set
+  bool forced = false;  // FORCE_COLOR set and not empty, or CLICOLOR_FORCE set and not "0":
+                        // colours and screen control also for a pipe or a file
+};
+ColourChoice colour_choice_of_environment();
+
+// The sink for standard output: a terminal gets colours, a pipe plain lines, unless the
+// choice says otherwise. A console that takes text through the system's console calls
+// gets it as UTF-8 there.
+std::unique_ptr<ConsoleSink> make_standard_output_sink(ColourChoice choice);
 
 }  // namespace qlx

@@ -1,6 +1,7 @@
 #include "files/file_system.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -28,13 +29,44 @@ class StdioSource final : public ByteSource {
   StdioSource& operator=(const StdioSource&) = delete;
 
   std::ptrdiff_t read(char* into, std::size_t size) override {
+    errno = 0;
     const std::size_t count = std::fread(into, 1, size, file_);
-    if (count == 0 && std::ferror(file_)) return -1;
+    if (count == 0 && std::ferror(file_)) return failed(-1);
     return static_cast<std::ptrdiff_t>(count);
   }
 
+  std::optional<SourceFacts> facts() override {
+    errno = 0;
+    const std::optional<platform::FileFacts> facts = platform::file_facts(file_);
+    if (!facts) return failed(std::nullopt);
+    return SourceFacts{facts->size, facts->identity};
+  }
+
+  std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
+    std::string bytes(count, '\0');
+    errno = 0;
+    const std::ptrdiff_t got = platform::read_file_at(file_, offset, bytes.data(), count);
+    if (got < 0) return failed(std::nullopt);
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+  bool seek(std::uintmax_t offset) override {
+    errno = 0;
+    return platform::seek_file(file_, offset) || failed(false);
+  }
+
+  std::string failure_reason() const override { return reason_; }
+
  private:
+  template <typename Result>
+  Result failed(Result result) {
+    reason_ = platform::error_text(errno == 0 ? EIO : errno);
+    return result;
+  }
+
   std::FILE* file_;
+  std::string reason_;
 };
 
 // Reads the parts of a file in a thread of its own, one part ahead of the reader: the
@@ -73,6 +105,9 @@ class ReadAheadSource final : public ByteSource {
     }
     return static_cast<std::ptrdiff_t>(count);
   }
+
+  // Asked once the reads have ended, when the thread has no more to do with the file.
+  std::string failure_reason() const override { return inner_->failure_reason(); }
 
  private:
   // Parts large enough that the two threads seldom wait for each other.
@@ -136,10 +171,12 @@ class StdioSink final : public ByteSink {
   // again, so that the file ends where it ended before.
   bool write(const char* data, std::size_t size) override {
     if (file_ == nullptr) return false;
+    errno = 0;
     if (std::fwrite(data, 1, size, file_) == size) {
       size_ += size;
       return true;
     }
+    note_failure();
     platform::truncate_file(file_, size_);
     return false;
   }
@@ -147,18 +184,27 @@ class StdioSink final : public ByteSink {
   bool cut_back(std::uintmax_t count) override {
     if (file_ == nullptr || count > size_) return false;
     size_ -= count;
-    return platform::truncate_file(file_, size_);
+    errno = 0;
+    return platform::truncate_file(file_, size_) || note_failure();
   }
 
   bool close() override {
     if (file_ == nullptr) return false;
+    errno = 0;
     const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    return flushed && closed;
+    return (flushed && closed) || note_failure();
   }
 
-  bool sync() override { return file_ != nullptr && platform::sync_file(file_); }
+  bool sync() override {
+    if (file_ == nullptr) return false;
+    errno = 0;
+    return platform::sync_file(file_) || note_failure();
+  }
+
+  std::uintmax_t size() const override { return size_; }
+  std::string failure_reason() const override { return reason_; }
 
   bool undo_append() override {
     if (file_ != nullptr) {
@@ -178,10 +224,17 @@ class StdioSink final : public ByteSink {
   }
 
  private:
+  // Keeps the system's reason for the call that failed; false.
+  bool note_failure() {
+    reason_ = platform::error_text(errno == 0 ? EIO : errno);
+    return false;
+  }
+
   std::FILE* file_;
   std::string name_;
   AppendStart start_;
   std::uintmax_t size_;  // the length of the file: where it began plus what was written
+  std::string reason_;
 };
 
 std::unique_ptr<ByteSink> make_sink(std::FILE* file, std::string name, AppendStart start) {
@@ -246,10 +299,9 @@ bool cut_at_mark(const std::string& name, AppendStart& start) {
 class OsFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ByteSource> open_read(const std::string& name) override {
-    std::error_code error;
-    if (name.empty() || fs::is_directory(name, error)) return nullptr;
+    if (!openable(name)) return nullptr;
     std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) return failed(nullptr);
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::make_unique<StdioSource>(file);
   }
@@ -262,38 +314,40 @@ class OsFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    std::error_code error;
-    if (name.empty() || fs::is_directory(name, error)) return nullptr;
-    return make_sink(std::fopen(name.c_str(), "wb"), name, {});
+    if (!openable(name)) return nullptr;
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) return failed(nullptr);
+    return make_sink(file, name, {});
   }
 
   std::unique_ptr<ByteSink> open_append(const std::string& name) override {
+    if (!openable(name)) return nullptr;
     std::error_code error;
-    if (name.empty()) return nullptr;
     const fs::file_status status = fs::status(name, error);
-    if (fs::is_directory(status)) return nullptr;
     AppendStart start;
     start.existed = fs::exists(status);
     std::FILE* file = std::fopen(name.c_str(), "ab");
-    if (file != nullptr && fs::is_regular_file(status) && !cut_at_mark(name, start)) {
+    if (file == nullptr) return failed(nullptr);
+    if (fs::is_regular_file(status) && !cut_at_mark(name, start)) {
       std::fclose(file);
+      reason_ = "its end could not be examined";
       return nullptr;
     }
     return make_sink(file, name, std::move(start));
   }
 
   RemoveResult remove(const std::string& name) override {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(name, error);
-    if (name.empty() || !fs::exists(status)) return RemoveResult::missing;
-    if (fs::is_directory(status)) return RemoveResult::failed;
-    return fs::remove(name, error) ? RemoveResult::removed : RemoveResult::failed;
+    if (name.empty()) return RemoveResult::missing;
+    const int error = platform::remove_file(name);
+    if (error == 0) return RemoveResult::removed;
+    reason_ = platform::error_text(error);
+    return error == ENOENT ? RemoveResult::missing : RemoveResult::failed;
   }
 
   bool rename(const std::string& from, const std::string& to) override {
-    std::error_code error;
-    fs::rename(from, to, error);
-    return !error;
+    const int error = platform::rename_file(from, to);
+    if (error != 0) reason_ = platform::error_text(error);
+    return error == 0;
   }
 
   bool same_file(const std::string& first, const std::string& second) override {
@@ -301,38 +355,85 @@ class OsFileSystem final : public FileSystem {
     return fs::equivalent(first, second, error) && !error;
   }
 
-  bool exists(const std::string& name) override {
+  std::optional<bool> exists(const std::string& name) override {
     std::error_code error;
-    return fs::exists(name, error);
+    const bool there = fs::exists(name, error);
+    if (error) return failed(std::nullopt, error);
+    return there;
   }
 
   std::optional<std::uintmax_t> size(const std::string& name) override {
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) return std::nullopt;
+    if (!fs::is_regular_file(name, error)) return failed(std::nullopt, error);
     const std::uintmax_t bytes = fs::file_size(name, error);
-    if (error) return std::nullopt;
+    if (error) return failed(std::nullopt, error);
     return bytes;
   }
 
   bool resize(const std::string& name, std::uintmax_t bytes) override {
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) return false;
+    if (!fs::is_regular_file(name, error)) return failed(false, error);
     fs::resize_file(name, bytes, error);
-    return !error;
+    return !error || failed(false, error);
   }
 
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                      std::size_t count) override {
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) return std::nullopt;
-    return read_part(name, offset, count);
+    if (!fs::is_regular_file(name, error)) return failed(std::nullopt, error);
+    errno = 0;
+    std::optional<std::string> part = read_part(name, offset, count);
+    return part ? part : failed(std::nullopt);
   }
 
-  bool make_directory(const std::string& path) override { return platform::make_directory(path); }
+  bool make_directory(const std::string& path) override {
+    errno = 0;
+    return platform::make_directory(path) || failed(false);
+  }
 
   bool change_directory(const std::string& path) override {
-    return platform::change_directory(path);
+    errno = 0;
+    return platform::change_directory(path) || failed(false);
   }
+
+  bool sync_directory(const std::string& path) override {
+    const int error = platform::sync_directory(path);
+    if (error != 0) reason_ = platform::error_text(error);
+    return error == 0;
+  }
+
+  std::string failure_reason() const override { return reason_; }
+
+ private:
+  // False, with the reason, for a name that no file can be opened by.
+  bool openable(const std::string& name) {
+    std::error_code error;
+    if (name.empty()) {
+      reason_ = platform::error_text(ENOENT);
+      return false;
+    }
+    if (fs::is_directory(name, error)) {
+      reason_ = platform::error_text(EISDIR);
+      return false;
+    }
+    return true;
+  }
+
+  // Keeps the reason for a call that failed (errno, or `error` where it is set) and gives
+  // back what the call gives when it fails.
+  template <typename Result>
+  Result failed(Result result, const std::error_code& error = {}) {
+    if (error) {
+      reason_ = error.message();
+    } else if (errno != 0) {
+      reason_ = platform::error_text(errno);
+    } else {
+      reason_ = "not a regular file";
+    }
+    return result;
+  }
+
+  std::string reason_;
 };
 
 }  // namespace

@@ -29,6 +29,11 @@ class ByteSink {
   // For a file opened for appending: closes it and gives it back exactly what it held
   // before it was opened. False when that could not be done.
   virtual bool undo_append() = 0;
+  // The length of the file as far as this sink knows it: what it held where writing began,
+  // and what was written since.
+  virtual std::uintmax_t size() const = 0;
+  // Why the last call that failed failed, in the system's words; empty when not known.
+  virtual std::string failure_reason() const { return {}; }
 };
 
 enum class RemoveResult { removed, missing, failed };
@@ -49,10 +54,13 @@ class FileSystem {
   // Creates a missing file. In an existing one, writing begins at the first end-of-file
   // mark (code 26) within its last 128 bytes, where the file is cut, or else at its end.
   virtual std::unique_ptr<ByteSink> open_append(const std::string& name) = 0;
+  // Deletes a file (never a directory). `missing` only when there is no file of that name;
+  // any other error is a failure.
   virtual RemoveResult remove(const std::string& name) = 0;
   // Gives `from` the name `to`, replacing a file of that name in one step.
   virtual bool rename(const std::string& from, const std::string& to) = 0;
-  virtual bool exists(const std::string& name) = 0;
+  // Whether a file of that name exists; nothing when the system cannot tell.
+  virtual std::optional<bool> exists(const std::string& name) = 0;
   // True when both names are one and the same existing file, however they are spelt.
   virtual bool same_file(const std::string& first, const std::string& second) = 0;
   // The size of a regular file in bytes; nothing when it is missing or cannot be examined.
@@ -64,6 +72,12 @@ class FileSystem {
                                              std::size_t count) = 0;
   virtual bool make_directory(const std::string& path) = 0;
   virtual bool change_directory(const std::string& path) = 0;
+  // Writes the entries of a directory through to the disk: files created, renamed or
+  // deleted in it stay so after a loss of power.
+  virtual bool sync_directory(const std::string& path) = 0;
+  // Why the last of its own calls that failed failed, in the system's words ("No such file
+  // or directory"); the files it opened tell their own failures.
+  virtual std::string failure_reason() const = 0;
 };
 
 // The operating system's files.

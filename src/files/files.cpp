@@ -1,7 +1,10 @@
 #include "files/files.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 
+#include "text/item_reader.hpp"
 #include "text/layout.hpp"
 #include "text/number_text.hpp"
 
@@ -11,17 +14,62 @@ namespace {
 constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
 constexpr std::size_t kLongestHeldLine = std::size_t{1} << 20;
 constexpr long kFileWidth = 255;
+constexpr char kEndOfFileMark = 26;
 
 }  // namespace
+
+// The bytes from `from` to `to` of a file, as a text of their own; it notes where the
+// first end-of-file mark among them stands, where the item reader's text ends.
+class InFile::PartSource final : public ByteSource {
+ public:
+  PartSource(std::unique_ptr<ByteSource> file, std::uintmax_t from, std::uintmax_t to)
+      : file_(std::move(file)), at_(from), to_(to) {}
+
+  std::ptrdiff_t read(char* into, std::size_t size) override {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(size, to_ - at_));
+    if (wanted == 0) return 0;
+    const std::ptrdiff_t count = file_->read(into, wanted);
+    if (count <= 0) return count < 0 ? -1 : 0;
+    if (!mark_) {
+      const void* mark = std::memchr(into, kEndOfFileMark, static_cast<std::size_t>(count));
+      if (mark != nullptr)
+        mark_ = at_ + static_cast<std::uintmax_t>(static_cast<const char*>(mark) - into);
+    }
+    at_ += static_cast<std::uintmax_t>(count);
+    return count;
+  }
+  std::optional<SourceFacts> facts() override { return file_->facts(); }
+  std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
+    return file_->read_at(offset, count);
+  }
+  std::string failure_reason() const override { return file_->failure_reason(); }
+
+  std::uintmax_t text_end() const { return mark_ ? *mark_ : to_; }
+
+ private:
+  std::unique_ptr<ByteSource> file_;
+  std::uintmax_t at_;
+  std::uintmax_t to_;
+  std::optional<std::uintmax_t> mark_;
+};
+
+std::string resolved_name(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error).lexically_normal();
+  if (error) return name;
+  // A directory is named without a separator at its end.
+  return path.has_filename() || path == path.root_path() ? path.string()
+                                                         : path.parent_path().string();
+}
 
 void InFile::open(const std::string& name, bool ahead) {
   close();
   name_ = name;
   failed_ = false;
+  failure_.clear();
   source_ = ahead ? files_.open_read_ahead(name) : files_.open_read(name);
   if (source_ == nullptr) {
-    failed_ = true;
-    traps_.fail("open " + name + " for reading");
+    fail("open " + name + " for reading", files_.failure_reason());
     return;
   }
   reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
@@ -35,24 +83,68 @@ void InFile::hand_over_line_stretches(LineStretches::Take take) {
 
 void InFile::close() {
   reader_.reset();
+  part_ = nullptr;
   source_.reset();
 }
 
-bool InFile::fail_at_end(const std::string& step) {
+void InFile::note_failure(const std::string& reason) {
   failed_ = true;
-  traps_.fail(step);
+  if (!failure_.empty()) return;
+  failure_ = "cannot read " +
+             (name_.empty() ? std::string("a file without a name") : resolved_name(name_));
+  if (!reason.empty()) failure_ += ": " + reason;
+}
+
+void InFile::fail(const std::string& step, const std::string& reason) {
+  note_failure(reason);
+  traps_.fail(step, failure_);
+}
+
+bool InFile::fail_at_end(const std::string& step) {
+  fail(step, source_ != nullptr ? source_->failure_reason() : "it is not open");
   return true;
+}
+
+std::optional<SourceFacts> InFile::facts() {
+  if (source_ == nullptr) return std::nullopt;
+  std::optional<SourceFacts> facts = source_->facts();
+  if (!facts) note_failure(source_->failure_reason());
+  return facts;
+}
+
+std::optional<std::string> InFile::bytes_at(std::uintmax_t offset, std::size_t count) {
+  if (source_ == nullptr) return std::nullopt;
+  std::optional<std::string> bytes = source_->read_at(offset, count);
+  if (!bytes) note_failure(source_->failure_reason());
+  return bytes;
+}
+
+bool InFile::read_part(std::uintmax_t from, std::uintmax_t to) {
+  if (source_ == nullptr) return false;
+  if (from > 0 && !source_->seek(from)) {
+    note_failure(source_->failure_reason());
+    return false;
+  }
+  reader_.reset();
+  auto part = std::make_unique<PartSource>(std::move(source_), from, std::max(from, to));
+  part_ = part.get();
+  source_ = std::move(part);
+  reader_ = std::make_unique<ItemReader>(*source_, kReadPart,
+                                         from == 0 ? TextOrigin::file : TextOrigin::file_part);
+  return true;
+}
+
+std::uintmax_t InFile::part_end() const {
+  return part_ != nullptr ? part_->text_end() : 0;
 }
 
 bool InFile::ready_to_read() {
   if (reader_ == nullptr) {
-    failed_ = true;
-    traps_.fail("read from a file that is not open");
+    fail("read from a file that is not open", "it is not open");
     return false;
   }
   if (at_end()) {
-    failed_ = true;
-    traps_.fail("read past the end of " + name_);
+    fail("read past the end of " + name_, "it has no more items");
     return false;
   }
   return true;
@@ -64,30 +156,27 @@ std::string_view InFile::read_any_item() {
   reader_->read_item(item_);
   if (reader_->take_failure()) {
     item_.clear();
-    failed_ = true;
-    traps_.fail("read " + name_);
+    fail("read " + name_, source_->failure_reason());
   }
   return item_;
 }
 
-float InFile::read_number() {
+std::string InFile::read_number_item(std::size_t kept) {
   std::string item;
-  if (!ready_to_read()) return 0.0f;
-  reader_->read_number_item(item);
+  if (!ready_to_read()) return item;
+  reader_->read_number_item(item, kept);
   if (reader_->take_failure()) {
-    failed_ = true;
-    traps_.fail("read " + name_);
-    return 0.0f;
+    fail("read " + name_, source_->failure_reason());
+    item.clear();
   }
-  return to_single(leading_value(item));
+  return item;
 }
 
 bool InFile::read_item_pieces(const ItemPieces& piece) {
   if (!ready_to_read()) return false;
   reader_->read_item_pieces(piece);
   if (reader_->take_failure()) {
-    failed_ = true;
-    traps_.fail("read " + name_);
+    fail("read " + name_, source_->failure_reason());
     return false;
   }
   return true;
@@ -103,27 +192,43 @@ void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
   name_ = name;
   sink_ = std::move(sink);
   buffer_.clear();
+  written_ = 0;
   unended_ = 0;
   dropping_line_ = false;
   column_ = 1;
   failed_ = false;
+  failure_.clear();
 }
 
 void OutFile::open_write(const std::string& name) {
   close();
   begin(name, files_.open_write(name));
-  if (sink_ == nullptr) fail("create " + name);
+  if (sink_ == nullptr) {
+    note_failure(files_.failure_reason());
+    traps_.fail("create " + name, failure_);
+  }
 }
 
 void OutFile::open_append(const std::string& name) {
   close();
   begin(name, files_.open_append(name));
-  if (sink_ == nullptr) fail("open " + name + " for appending");
+  if (sink_ == nullptr) {
+    note_failure(files_.failure_reason());
+    traps_.fail("open " + name + " for appending", failure_);
+  }
+}
+
+void OutFile::note_failure(const std::string& reason) {
+  failed_ = true;
+  if (!failure_.empty()) return;
+  failure_ = "cannot write " +
+             (name_.empty() ? std::string("a file without a name") : resolved_name(name_));
+  if (!reason.empty()) failure_ += ": " + reason;
 }
 
 void OutFile::fail(const std::string& step) {
-  failed_ = true;
-  traps_.fail(step);
+  note_failure(sink_ != nullptr ? sink_->failure_reason() : "it is not open");
+  traps_.fail(step, failure_);
 }
 
 bool OutFile::write_buffer() {
@@ -131,12 +236,13 @@ bool OutFile::write_buffer() {
   const bool written = sink_->write(buffer_.data(), buffer_.size());
   const std::size_t line_end = buffer_.rfind('\n');
   if (written) {
+    written_ += buffer_.size();
     unended_ =
         line_end == std::string::npos ? unended_ + buffer_.size() : buffer_.size() - (line_end + 1);
   } else {
     // The sink has left no part of the buffer in the file; a line begun by earlier writes
     // goes too, and so does the rest of the line the buffer ended in.
-    if (unended_ > 0) sink_->cut_back(unended_);
+    if (unended_ > 0 && sink_->cut_back(unended_)) written_ -= unended_;
     unended_ = 0;
     dropping_line_ = buffer_.back() != '\n';
   }
@@ -152,8 +258,31 @@ void OutFile::close() {
   if (sink_ == nullptr) return;
   write_out();
   const bool closed = sink_->close();
+  const std::string reason = sink_->failure_reason();
   sink_.reset();
-  if (!closed) fail("close " + name_);
+  if (!closed) {
+    note_failure(reason);
+    traps_.fail("close " + name_, failure_);
+  }
+}
+
+bool OutFile::cut_to(std::uintmax_t length) {
+  if (sink_ == nullptr) return false;
+  if (length >= written_) {
+    buffer_.resize(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(length - written_, buffer_.size())));
+  } else {
+    buffer_.clear();
+    if (!sink_->cut_back(written_ - length)) {
+      note_failure(sink_->failure_reason());
+      return false;
+    }
+    written_ = length;
+  }
+  unended_ = 0;
+  dropping_line_ = false;
+  column_ = 1;
+  return true;
 }
 
 void OutFile::text(std::string_view item) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,24 +111,50 @@ class InFile {
   // rest (see LineStretches). Meant for a file that is open and not yet read.
   void hand_over_line_stretches(LineStretches::Take take);
 
-  // The next item read as a number: its leading value stored in 32 bits.
-  float read_number();
+  // The next item read as a number item (see ItemReader::read_number_item), of which the
+  // first `kept` characters are kept. Reading past the end fails.
+  std::string read_number_item(std::size_t kept);
+
+  // For a regular file open for reading, from the open file itself (it may have been
+  // renamed or replaced since it was opened): its size and identity now, and the bytes at
+  // an offset. Nothing when they cannot be read; that is a failure of the file (see
+  // had_failure), but it does not go to the trap.
+  std::optional<SourceFacts> facts();
+  std::optional<std::string> bytes_at(std::uintmax_t offset, std::size_t count);
+  // Before anything is read: reads only the bytes from `from` to `to` of the open file, as
+  // a text of their own that ends at `to`; bytes from `from` > 0 on have no byte-order mark
+  // at their start. False, as a failure of the file, when the file cannot be read so.
+  bool read_part(std::uintmax_t from, std::uintmax_t to);
+  // Where the readable text of a part ended: at the first end-of-file mark read in it, or
+  // at its end.
+  std::uintmax_t part_end() const;
 
   // True when a step on this file failed since it was last opened (the open included).
   bool had_failure() const { return failed_; }
+  // The first failure since the file was last opened: the file as the system resolved it
+  // and the system's reason ("cannot read /srv/bbs/BOARD/CALLS1.LOG: No such file or
+  // directory"); empty when there was none.
+  const std::string& failure() const { return failure_; }
 
  private:
+  class PartSource;
+
   std::string_view read_any_item();
   bool fail_at_end(const std::string& step);
   bool ready_to_read();
+  // Keeps the first failure of the file, with the reason `reason` gives.
+  void note_failure(const std::string& reason);
+  void fail(const std::string& step, const std::string& reason);
 
   FileSystem& files_;
   Traps& traps_;
   std::string name_;
   std::unique_ptr<ByteSource> source_;
+  PartSource* part_ = nullptr;  // source_, when only a part of the file is read
   std::unique_ptr<ItemReader> reader_;
   std::string item_;  // an item that read_item had to put together
   bool failed_ = false;
+  std::string failure_;
 };
 
 // A file open for writing or appending, or a handle that is not open. Output is kept in a
@@ -170,12 +197,28 @@ class OutFile {
   // when that could not be done.
   bool undo_append();
 
+  // The bytes written to the file since it was opened, written out or pending.
+  std::uintmax_t length() const { return written_ + buffer_.size(); }
+  // The length of the file with what is pending: what it held when it was opened (from
+  // where writing began) and what was written since.
+  std::uintmax_t file_length() const {
+    return (sink_ != nullptr ? sink_->size() : 0) + buffer_.size();
+  }
+  // Takes back what was written after the first `length` bytes since the file was opened,
+  // where a line ended. False, as a failure of the file that does not go to the trap, when
+  // that could not be done.
+  bool cut_to(std::uintmax_t length);
+
   // True when a step on this file failed since it was last opened (the open included).
   bool had_failure() const { return failed_; }
+  // The first failure since the file was last opened: the file as the system resolved it
+  // and the system's reason; empty when there was none.
+  const std::string& failure() const { return failure_; }
   std::int64_t column() const { return column_; }
 
  private:
   void begin(const std::string& name, std::unique_ptr<ByteSink> sink);
+  void note_failure(const std::string& reason);
   // Hands the buffer to the sink; false when that failed, and the file then ends at a
   // whole line again.
   bool write_buffer();
@@ -188,10 +231,15 @@ class OutFile {
   std::string name_;
   std::unique_ptr<ByteSink> sink_;
   std::string buffer_;
+  std::uintmax_t written_ = 0;  // bytes handed to the sink, since the file was opened
   std::uintmax_t unended_ = 0;  // bytes of an unfinished line already handed to the sink
   bool dropping_line_ = false;  // a write failed within this line: its rest is not written
   std::int64_t column_ = 1;
   bool failed_ = false;
+  std::string failure_;
 };
+
+// A file's name as the system resolves it from the current directory: an absolute path.
+std::string resolved_name(const std::string& name);
 
 }  // namespace qlx

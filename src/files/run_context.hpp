@@ -6,31 +6,67 @@
 
 #include "console/clock.hpp"
 #include "console/console.hpp"
+#include "console/error_stream.hpp"
 #include "console/keyboard.hpp"
 #include "files/file_system.hpp"
 #include "files/traps.hpp"
 
 namespace qlx {
 
+// What the environment asks of a run, read once when the program starts.
+struct RunOptions {
+  // The directory that stands for the root of the drive, absolute (QLX_DRIVE, made absolute
+  // from the directory the program was started in).
+  std::string drive_root = "/";
+  bool drive_given = false;  // by QLX_DRIVE
+  // GET keeps in LOGMARKS.DAT how far it has taken each log, and reads on from there
+  // (QLX_LOG_MARKS).
+  bool log_marks = false;
+  // The exit status tells how the run went (QLX_EXIT_STATUS); else it is always 0.
+  bool exit_status = false;
+};
+
 struct RunContext {
-  RunContext(Console& console_in, Keyboard& keyboard_in, Clock& clock_in, FileSystem& files_in)
-      : console(console_in), keyboard(keyboard_in), clock(clock_in), files(files_in) {}
+  RunContext(Console& console_in, Keyboard& keyboard_in, Clock& clock_in, FileSystem& files_in,
+             ErrorStream& errors_in = standard_error_stream())
+      : console(console_in),
+        keyboard(keyboard_in),
+        clock(clock_in),
+        files(files_in),
+        errors(errors_in) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
+
+  // The run tells of a failure that the console has shown, or shows now, or that it shows
+  // as described, without a word of its own (a log that cannot be read): `line` goes to
+  // standard error, naming the file as resolved and the system's reason.
+  void tell_failure(std::string_view line) {
+    errors.line(line);
+    told_of_a_failure = true;
+  }
+  // A step that failed, with the failure as standard error tells it, for the trap in force:
+  // a stop trap tells it as it ends the run; under the skip trap the run tells it and goes
+  // on.
+  void fail_told(std::string_view step, std::string_view failure) {
+    if (traps.skipping()) tell_failure(failure);
+    traps.fail(step, failure);
+  }
 
   Console& console;
   Keyboard& keyboard;
   Clock& clock;
   FileSystem& files;
+  ErrorStream& errors;
+  RunOptions options;
   // The item in hand: the log item that GET examines, the speed key that BLT counts. The
   // skip trap empties it.
   std::string current_text;
   std::string version_string;  // the program's name and version, formed at start-up
   std::string date_string;     // dd.mm.yyyy, formed at start-up
-  // The run has told the operator that something failed (a bulletin not ready, speeds left
-  // in TMPSPEED.DAT, a file not deleted), though it went on to its end.
+  // The run has told that something failed (a bulletin not ready, speeds left in
+  // TMPSPEED.DAT, a file not deleted, a log not read), though it went on to its end.
   bool told_of_a_failure = false;
-  Traps traps{console, current_text, version_string};
+  Traps traps{console, errors, current_text, version_string};
 };
 
 }  // namespace qlx

@@ -1,15 +1,26 @@
 #include "files/run_lock.hpp"
 
+#include "files/files.hpp"
+
 namespace qlx {
 
-RunLock::RunLock(Console& console, const std::string& directory, std::string_view shown,
-                 Mode mode) {
+RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view shown, Mode mode) {
   using Outcome = platform::DirectoryLock::Outcome;
-  if (lock_.lock(directory, mode, false) != Outcome::busy) return;
-  console.text(" Waiting for another QLX_MORV run in " + std::string(shown) + " to finish.....");
-  console.line_end();
-  console.flush();
-  lock_.lock(directory, mode, true);
+  Outcome outcome = lock_.lock(directory, mode, false);
+  if (outcome == Outcome::busy) {
+    run.console.text(" Waiting for another QLX_MORV run in " + std::string(shown) +
+                     " to finish.....");
+    run.console.line_end();
+    run.console.flush();
+    outcome = lock_.lock(directory, mode, true);
+  }
+  if (outcome == Outcome::taken) return;
+  run.traps.install_stop(
+      {" I could not lock " + std::string(shown) + " against other runs of QLX_MORV.",
+       " Nothing has been done. Program halted....."});
+  run.fail_told("lock " + directory, "cannot lock " + resolved_name(directory) +
+                                         " against other runs: " +
+                                         platform::error_text(lock_.error()));
 }
 
 }  // namespace qlx

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "files/run_context.hpp"
 #include "platform/platform.hpp"
 
 namespace qlx {
@@ -17,8 +17,9 @@ class RunLock {
 
   // Takes the lock on `directory` for as long as the object lives (the rest of the run),
   // waiting as long as another run holds it; the wait is told in one line that names the
-  // directory as `shown`. A directory the system cannot lock is worked in without a lock.
-  RunLock(Console& console, const std::string& directory, std::string_view shown, Mode mode);
+  // directory as `shown`. A lock that cannot be taken (a file system that keeps no locks)
+  // stops the run, with a message, before it changes anything.
+  RunLock(RunContext& run, const std::string& directory, std::string_view shown, Mode mode);
 
  private:
   platform::DirectoryLock lock_;

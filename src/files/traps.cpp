@@ -1,6 +1,7 @@
 #include "files/traps.hpp"
 
 #include "console/console.hpp"
+#include "console/error_stream.hpp"
 
 namespace qlx {
 
@@ -9,11 +10,15 @@ void Traps::install_stop(std::vector<std::string> lines) {
   lines_ = std::move(lines);
 }
 
-void Traps::fail(std::string_view step) {
+void Traps::fail(std::string_view step, std::string_view failure) {
+  if (kind_ == Kind::skip) {
+    current_text_.clear();
+    return;
+  }
+  errors_.line(failure.empty() ? "could not " + std::string(step) : std::string(failure));
   switch (kind_) {
     case Kind::skip:
-      current_text_.clear();
-      return;
+      break;
     case Kind::stop:
       console_.text(version_string_);
       console_.line_end();

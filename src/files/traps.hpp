@@ -9,6 +9,7 @@
 namespace qlx {
 
 class Console;
+class ErrorStream;
 
 // Thrown to end the program from deep inside a command; main() catches it, the files are
 // closed as the stack unwinds, and the program ends with exit status 0.
@@ -16,24 +17,32 @@ struct ProgramEnd {};
 
 class Traps {
  public:
-  Traps(Console& console, std::string& current_text, const std::string& version_string)
-      : console_(console), current_text_(current_text), version_string_(version_string) {}
+  Traps(Console& console, ErrorStream& errors, std::string& current_text,
+        const std::string& version_string)
+      : console_(console),
+        errors_(errors),
+        current_text_(current_text),
+        version_string_(version_string) {}
 
-  void install_none() { kind_ = Kind::none; }
-  // On a failing step: the version_string and the message lines on the console, then the end.
+  // On a failing step: the version_string and the message lines on the console, and the
+  // failure on standard error; then the end.
   void install_stop(std::vector<std::string> lines);
   // On a failing step: current_text becomes empty and the run goes on with the next step.
   void install_skip() { kind_ = Kind::skip; }
 
   bool skipping() const { return kind_ == Kind::skip; }
 
-  // Hands a failed step to the trap in force. Returns only under the skip trap.
-  void fail(std::string_view step);
+  // Hands a failed step to the trap in force, with the failure as standard error tells it:
+  // the file as the system resolved it and the system's reason ("cannot read
+  // /srv/bbs/QLX_PROG/INI_MORV.TXT: No such file or directory"); without one, the step
+  // itself is told. Returns only under the skip trap, which tells nothing.
+  void fail(std::string_view step, std::string_view failure = {});
 
  private:
   enum class Kind { none, stop, skip };
 
   Console& console_;
+  ErrorStream& errors_;
   std::string& current_text_;
   const std::string& version_string_;
   Kind kind_ = Kind::none;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlx::platform {
 
@@ -24,6 +26,11 @@ bool input_is_terminal();
 // Windows, whose console takes its text through ConsoleScreen and whose pipes and files
 // get code page 437 as DOS programs gave it.
 bool terminal_uses_utf8();
+
+// True where pipes and files take the console's text as the code page 437 bytes it is
+// (Windows, as DOS programs gave it); elsewhere they get it in the locale's character set,
+// as a terminal does.
+bool pipes_take_cp437();
 
 // A console that shows text through console calls of the system's own rather than as bytes
 // (the Windows console). UTF-8 text shows as the characters it encodes, whatever the
@@ -66,24 +73,48 @@ std::unique_ptr<ConsoleKeys> open_console_keys();
 // POSIX), transliterated where the system can; empty when the set lacks it.
 std::string cp437_for_terminal(unsigned char code);
 
-// The directory that stands for the root of the current drive: QLX_DRIVE when it is set,
-// else the current drive's root on Windows and "/" elsewhere.
-std::string drive_root();
+// The root of the current drive: on Windows the current drive's, "/" elsewhere.
+std::string system_drive_root();
 
-// A file name of the configuration as DOS resolved it, for a board moved from DOS or
-// Windows. A name that exists as written is used as written. Otherwise, on POSIX: a
-// backslash separates directories as "/" does; a leading drive letter with its colon ("C:")
-// names the one drive, whose root is drive_root(); a name that starts with a separator,
-// after a drive letter or without one, is relative to that root, any other name to the
-// current directory. Where a part of the name does not exist as written, its only match in
-// another letter case in its directory is used, and a new file keeps its name as written.
-// A name with neither backslash nor drive letter whose directory cannot be found so stays
-// as written. On Windows the name as it is: the system resolves it so itself.
-std::string dos_file_name(const std::string& name);
+// True where the system resolves file names written the DOS way itself (Windows).
+bool resolves_dos_names();
+// True when there is an entry of that name (a link counts as itself).
+bool entry_exists(const std::string& path);
+// The names of the entries of a directory; nothing when it cannot be listed.
+std::optional<std::vector<std::string>> directory_entries(const std::string& path);
 
-// Both return false when the step failed (for make_directory also when it exists already).
+// Both return false when the step failed (for make_directory also when it exists already);
+// errno then says why.
 bool make_directory(const std::string& path);
 bool change_directory(const std::string& path);
+
+// The system's words for an error number of the C library (errno): "No such file or
+// directory".
+std::string error_text(int error);
+
+// Each of these returns 0 when the step was done, else the error number (errno) that says
+// why it was not.
+// Deletes a file, never a directory; ENOENT when there is none.
+int remove_file(const std::string& name);
+// Gives `from` the name `to`, replacing a file of that name in one step, written through to
+// the disk where the system offers that.
+int rename_file(const std::string& from, const std::string& to);
+// Writes the entries of a directory through to the disk, so that the files created, renamed
+// and deleted in it stay so after a loss of power.
+int sync_directory(const std::string& path);
+
+// What the system tells of an open file: its size, and what identifies it among the files
+// of the system while it exists (device and file number), as text.
+struct FileFacts {
+  std::uintmax_t size = 0;
+  std::string identity;
+};
+std::optional<FileFacts> file_facts(std::FILE* file);
+// Reads up to `size` bytes of an open, unbuffered file from byte `offset` on, without moving
+// the place where its sequential reads go on; how many, or -1 when the read failed.
+std::ptrdiff_t read_file_at(std::FILE* file, std::uintmax_t offset, char* into, std::size_t size);
+// Moves the place where the sequential reads of an open, unbuffered file go on.
+bool seek_file(std::FILE* file, std::uintmax_t offset);
 
 // Writes what the system holds of the file through to the disk.
 bool sync_file(std::FILE* file);
@@ -119,9 +150,12 @@ class DirectoryLock {
 
   // Takes the lock on `directory`, waiting for it when `wait` is true.
   Outcome lock(const std::string& directory, Mode mode, bool wait);
+  // The error number (errno) of the last lock that was unavailable.
+  int error() const { return error_; }
 
  private:
   std::intptr_t handle_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace qlx::platform

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ bool terminal_uses_utf8() {
   return codeset == "utf-8" || codeset == "utf8";
 }
 
+bool pipes_take_cp437() {
+  return false;
+}
+
 std::string cp437_for_terminal(unsigned char code) {
   static const std::string charset = locale_charset();
   if (charset.empty()) return {};
@@ -83,85 +88,26 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   return nullptr;
 }
 
-std::string drive_root() {
-  const char* drive = std::getenv("QLX_DRIVE");
-  if (drive != nullptr && *drive != '\0') return drive;
+std::string system_drive_root() {
   return "/";
 }
 
-namespace {
+bool resolves_dos_names() {
+  return false;
+}
 
-bool exists_as_written(const std::string& path) {
+bool entry_exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-bool is_separator(char c) {
-  return c == '/' || c == '\\';
-}
-
-std::string joined(const std::string& directory, const std::string& entry) {
-  if (directory.empty()) return entry;
-  return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
-
-bool same_but_letter_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The entry of `directory` (empty for the current one) that is `part` as written, or else
-// its only match in another letter case; empty when there is neither.
-std::string entry_for(const std::string& directory, const std::string& part) {
-  if (part == "." || part == ".." || exists_as_written(joined(directory, part))) return part;
-  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return {};
-  std::string found;
-  int matches = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (same_but_letter_case(entry->d_name, part)) {
-      found = entry->d_name;
-      ++matches;
-    }
-  }
+std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
+  DIR* listing = ::opendir(path.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) names.emplace_back(entry->d_name);
   ::closedir(listing);
-  return matches == 1 ? found : std::string();
-}
-
-}  // namespace
-
-std::string dos_file_name(const std::string& name) {
-  if (name.empty() || exists_as_written(name)) return name;
-  std::string_view rest = name;
-  const bool drive_letter =
-      rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':';
-  if (drive_letter) rest.remove_prefix(2);
-  const bool written_for_dos = drive_letter || name.find('\\') != std::string::npos;
-
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start < rest.size();) {
-    std::size_t end = start;
-    while (end < rest.size() && !is_separator(rest[end])) ++end;
-    if (end > start) parts.emplace_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
-  std::string path = !rest.empty() && is_separator(rest[0]) ? drive_root() : std::string();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string entry = entry_for(path, parts[i]);
-    if (entry.empty()) {
-      // Not found: a new file, or a directory that is missing, where the open fails.
-      if (i + 1 < parts.size() && !written_for_dos) return name;
-      entry = parts[i];
-    }
-    path = joined(path, entry);
-  }
-  return path.empty() ? name : path;
+  return names;
 }
 
 bool make_directory(const std::string& path) {
@@ -170,6 +116,59 @@ bool make_directory(const std::string& path) {
 
 bool change_directory(const std::string& path) {
   return ::chdir(path.c_str()) == 0;
+}
+
+std::string error_text(int error) {
+  return std::strerror(error);
+}
+
+int remove_file(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int sync_directory(const std::string& path) {
+  const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return errno;
+  int error = 0;
+  while (::fsync(directory) != 0) {
+    // Some file systems keep no entries of their own to write out, and say so.
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) error = errno;
+    break;
+  }
+  ::close(directory);
+  return error;
+}
+
+std::optional<FileFacts> file_facts(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0) return std::nullopt;
+  FileFacts facts;
+  facts.size = S_ISREG(status.st_mode) ? static_cast<std::uintmax_t>(status.st_size) : 0;
+  facts.identity = std::to_string(static_cast<std::uintmax_t>(status.st_dev)) + ":" +
+                   std::to_string(static_cast<std::uintmax_t>(status.st_ino));
+  return facts;
+}
+
+std::ptrdiff_t read_file_at(std::FILE* file, std::uintmax_t offset, char* into, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t count =
+        ::pread(::fileno(file), into + got, size - got, static_cast<off_t>(offset + got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+bool seek_file(std::FILE* file, std::uintmax_t offset) {
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 bool sync_file(std::FILE* file) {
@@ -224,7 +223,10 @@ DirectoryLock::~DirectoryLock() {
 DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
   if (handle_ < 0) {
     const int opened = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened < 0) return Outcome::unavailable;
+    if (opened < 0) {
+      error_ = errno;
+      return Outcome::unavailable;
+    }
     handle_ = opened;
   }
   const int operation = (mode == Mode::shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
@@ -233,7 +235,9 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
     result = ::flock(static_cast<int>(handle_), operation);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return Outcome::taken;
-  return errno == EWOULDBLOCK ? Outcome::busy : Outcome::unavailable;
+  if (!wait && errno == EWOULDBLOCK) return Outcome::busy;
+  error_ = errno;
+  return Outcome::unavailable;
 }
 
 std::tm local_calendar(std::time_t seconds) {

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -207,6 +211,10 @@ bool terminal_uses_utf8() {
   return false;
 }
 
+bool pipes_take_cp437() {
+  return true;
+}
+
 std::unique_ptr<ConsoleScreen> open_console_screen() {
   DWORD mode = 0;
   const HANDLE handle = console_of(STD_OUTPUT_HANDLE, mode);
@@ -237,24 +245,117 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   return std::make_unique<WindowsKeys>(handle);
 }
 
-std::string drive_root() {
-  const char* drive = std::getenv("QLX_DRIVE");
-  if (drive != nullptr && *drive != '\0') return drive;
+std::string system_drive_root() {
   std::error_code error;
   const auto root = std::filesystem::current_path(error).root_path();
   return error ? std::string("\\") : root.string();
 }
 
-std::string dos_file_name(const std::string& name) {
-  return name;
+bool resolves_dos_names() {
+  return true;
 }
 
+bool entry_exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search =
+      ::FindFirstFileA(((path.empty() ? std::string(".") : path) + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<std::string> names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+namespace {
+
+// The error number (errno) that stands for the last Win32 error.
+int last_error_number() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return ENOLCK;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
 bool make_directory(const std::string& path) {
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+  errno = last_error_number();
+  return false;
 }
 
 bool change_directory(const std::string& path) {
-  return ::SetCurrentDirectoryA(path.c_str()) != 0;
+  if (::SetCurrentDirectoryA(path.c_str())) return true;
+  errno = last_error_number();
+  return false;
+}
+
+std::string error_text(int error) {
+  return std::strerror(error);
+}
+
+int remove_file(const std::string& name) {
+  return ::DeleteFileA(name.c_str()) ? 0 : last_error_number();
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+  // Written through: the rename is on the disk when the call returns.
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : last_error_number();
+}
+
+int sync_directory(const std::string&) {
+  // The entries of a directory are written through by the calls that change them.
+  return 0;
+}
+
+std::optional<FileFacts> file_facts(std::FILE* file) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &information)) {
+    return std::nullopt;
+  }
+  FileFacts facts;
+  facts.size = (std::uintmax_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  facts.identity = std::to_string(information.dwVolumeSerialNumber) + ":" +
+                   std::to_string((std::uintmax_t{information.nFileIndexHigh} << 32) |
+                                  information.nFileIndexLow);
+  return facts;
+}
+
+std::ptrdiff_t read_file_at(std::FILE* file, std::uintmax_t offset, char* into, std::size_t size) {
+  const long long here = ::_ftelli64(file);
+  if (here < 0 || ::_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) return -1;
+  const std::size_t got = std::fread(into, 1, size, file);
+  const bool failed = got < size && std::ferror(file);
+  std::clearerr(file);
+  if (::_fseeki64(file, here, SEEK_SET) != 0 || failed) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+bool seek_file(std::FILE* file, std::uintmax_t offset) {
+  return ::_fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
 }
 
 bool sync_file(std::FILE* file) {
@@ -278,15 +379,13 @@ DirectoryLock::~DirectoryLock() {
 
 namespace {
 
-// True when the last file call failed because its file is being deleted: a lock file whose
-// first holder has ended while others still hold it open.
-bool delete_pending() {
-  using LastStatus = LONG(WINAPI*)();
-  static const auto last_status = reinterpret_cast<LastStatus>(reinterpret_cast<void*>(
+// The NT status of the last failing call of this thread, which tells more than its Win32
+// error; null where ntdll does not give it.
+using LastStatus = LONG(WINAPI*)();
+LastStatus last_nt_status() {
+  static const auto function = reinterpret_cast<LastStatus>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
-  constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056L);
-  return ::GetLastError() == ERROR_ACCESS_DENIED && last_status != nullptr &&
-         last_status() == kDeletePending;
+  return function;
 }
 
 }  // namespace
@@ -295,10 +394,12 @@ bool delete_pending() {
 // LockFileEx. The file is opened to be deleted on close: the system deletes it once the last
 // run that has it open has ended, however it ended, so that no run leaves it behind. From
 // the moment its first holder has ended until the last has, Windows refuses to open it
-// again; a run that meets it so waits, as for a lock that is taken, until it is gone and a
-// new one can be made.
+// again (its status is "delete pending"); a run that meets it so waits, as for a lock that
+// is taken, until it is gone and a new one can be made.
 DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
+  constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056L);
   const std::string name = directory + "\\QLX_MORV.LCK";
+  const LastStatus last_status = last_nt_status();
   while (handle_ == -1) {
     const HANDLE file =
         ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -306,13 +407,16 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = reinterpret_cast<std::intptr_t>(file);
-    } else if (!delete_pending()) {
-      return Outcome::unavailable;
-    } else if (!wait) {
-      return Outcome::busy;
-    } else {
-      ::Sleep(50);
+      break;
     }
+    const bool pending = ::GetLastError() == ERROR_ACCESS_DENIED && last_status != nullptr &&
+                         last_status() == kDeletePending;
+    if (!pending) {
+      error_ = last_error_number();
+      return Outcome::unavailable;
+    }
+    if (!wait) return Outcome::busy;
+    ::Sleep(50);
   }
   DWORD flags = mode == Mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (!wait) flags |= LOCKFILE_FAIL_IMMEDIATELY;
@@ -320,7 +424,9 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
   if (::LockFileEx(reinterpret_cast<HANDLE>(handle_), flags, 0, 1, 0, &start)) {
     return Outcome::taken;
   }
-  return ::GetLastError() == ERROR_LOCK_VIOLATION ? Outcome::busy : Outcome::unavailable;
+  if (!wait && ::GetLastError() == ERROR_LOCK_VIOLATION) return Outcome::busy;
+  error_ = last_error_number();
+  return Outcome::unavailable;
 }
 
 std::tm local_calendar(std::time_t seconds) {

@@ -3,16 +3,39 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace qlx {
+
+// What a source that is a file tells of itself: its size when it was asked, and what
+// identifies the file among the system's files (empty where nothing does).
+struct SourceFacts {
+  std::uintmax_t size = 0;
+  std::string identity;
+};
 
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Reads up to `size` bytes; returns how many, 0 at the end, -1 when the read failed.
   virtual std::ptrdiff_t read(char* into, std::size_t size) = 0;
+
+  // The calls below are for a source that is a regular file; other sources have none of it.
+  // Its size and identity now; nothing when they cannot be known.
+  virtual std::optional<SourceFacts> facts() { return std::nullopt; }
+  // Up to `count` bytes from byte `offset` on (fewer at the end), without moving the place
+  // where read() goes on; nothing when the read failed.
+  virtual std::optional<std::string> read_at(std::uintmax_t /*offset*/, std::size_t /*count*/) {
+    return std::nullopt;
+  }
+  // Makes read() go on from byte `offset`. False when it cannot.
+  virtual bool seek(std::uintmax_t /*offset*/) { return false; }
+  // Why the last call that failed failed, in the system's words; empty when not known.
+  virtual std::string failure_reason() const { return {}; }
 };
 
 // The bytes of a text held elsewhere, which must outlive the source.

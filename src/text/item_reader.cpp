@@ -22,7 +22,7 @@ ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin o
     : source_(source),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
       buffer_(capacity_ + 64),
-      mark_ends_text_(origin == TextOrigin::file),
+      mark_ends_text_(origin != TextOrigin::typed_line),
       byte_order_mark_ahead_(origin == TextOrigin::file) {}
 
 bool ItemReader::refill() {
@@ -140,7 +140,7 @@ ItemEnd ItemReader::read_item(std::string& item) {
   return read_item_pieces([&item](std::string_view piece, bool) { item += piece; });
 }
 
-ItemEnd ItemReader::read_number_item(std::string& item) {
+ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
   forget_scan();
   item.clear();
   if (!skip_blanks()) return ItemEnd::end_of_text;
@@ -148,7 +148,7 @@ ItemEnd ItemReader::read_number_item(std::string& item) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
         item_scan::find_item_stop(data + position_, data + end_, true) - data);
-    item.append(data + position_, at - position_);
+    item.append(data + position_, std::min(at - position_, kept - std::min(kept, item.size())));
     position_ = at;
     if (at == end_) {
       if (refill()) continue;

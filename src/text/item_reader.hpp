@@ -35,9 +35,10 @@ enum class ItemEnd {
 };
 
 // Where a text comes from. In a file the readable text ends at an end-of-file mark (code
-// 26), and a UTF-8 byte-order mark at its very start is not part of it. A line typed at the
-// keyboard has neither: code 26 and those bytes are ordinary characters there.
-enum class TextOrigin { file, typed_line };
+// 26), and a UTF-8 byte-order mark at its very start is not part of it. A part of a file
+// that begins after its start ends at a mark too, but has no byte-order mark. A line typed
+// at the keyboard has neither: code 26 and those bytes are ordinary characters there.
+enum class TextOrigin { file, file_part, typed_line };
 
 class ItemReader {
  public:
@@ -96,8 +97,9 @@ class ItemReader {
   bool skip_items_without(const block_kernels::BytePairs& pairs);
 
   // The next item of a number: as read_item, but a blank ends it as a comma does (blanks
-  // and then one comma or line end behind it are consumed) and quotes are ordinary.
-  ItemEnd read_number_item(std::string& item);
+  // and then one comma or line end behind it are consumed) and quotes are ordinary. Of an
+  // item longer than `kept` characters, the first `kept` are kept.
+  ItemEnd read_number_item(std::string& item, std::size_t kept = std::string::npos);
 
   // True when a read from the source failed since the last call. After a failure the
   // text counts as ended.

@@ -72,7 +72,8 @@ Outcome run(const Board& board, const std::string& command, const std::string& a
   const test::CurrentDirectory here(command == "CHK" ? board.work : board.root.path());
   Outcome result;
   try {
-    run_program(t.run, command, board.root.path().string());
+    t.run.options.drive_root = board.root.path().string();
+    run_program(t.run, command);
   } catch (const ProgramEnd&) {
     result.stopped = true;
   }

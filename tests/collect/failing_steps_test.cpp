@@ -122,6 +122,10 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
   // run left and the open of TMPSPEED.DAT go under the configuration's trap: they end the
   // run before anything changes.
   const Expected expected[] = {
+      // What an earlier run left that cannot be looked at stops the run before anything
+      // changes.
+      {"exists TMPSPEED.MOV", {}, "", true, true},
+      {"exists TMPSPEED.DAT", {}, "", true, true},
       // When the length of TMPSPEED.DAT cannot be known, its end is not looked at.
       {"size TMPSPEED.DAT", {kAllAdded}, all_new, false},
       {"read_at TMPSPEED.DAT", {}, "", true, true},
@@ -133,7 +137,10 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       {"read CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
       {"read CALLS2.LOG", {kAllAdded}, all_new, false},  // the read that meets the end
       {"write TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, kLeftOver, false},
-      {"close TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, all_new, false},
+      // Not on the disk yet, the speeds are still in the file to be moved.
+      {"sync TMPSPEED.DAT", {kAllAdded}, all_new, false},
+      // A close that fails has lost nothing when the file holds every speed written.
+      {"close TMPSPEED.DAT", {kAllAdded}, all_new, false},
       {"open_read TMPSPEED.DAT", kept, "", true},
       {"open_append SPEEDATA.TXT", kept, "", true},
       {"size SPEEDATA.TXT", kept, "", true},
@@ -142,6 +149,7 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       {"write TMPSPEED.MOV", kept, "", true},
       {"sync TMPSPEED.MOV", kept, "", true},
       {"close TMPSPEED.MOV", kept, "", true},
+      {"sync_directory .", kept, "", true},
       {"read TMPSPEED.DAT", kept, "", true},
       {"read TMPSPEED.DAT", kept, "", true},  // the read that meets the end
       {"write SPEEDATA.TXT", kept, "", true},
@@ -150,8 +158,11 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       {"close SPEEDATA.TXT", {kAllAdded}, all_new, false},
       // TMPSPEED.DAT cannot be deleted, but is emptied so that its speeds do not come twice.
       {"remove TMPSPEED.DAT", {kAllAdded}, all_new, true},
+      // Should a deletion not reach the disk, the next run finds the move done.
+      {"sync_directory .", {kAllAdded}, all_new, false},
       // TMPSPEED.MOV cannot be deleted, but is emptied, so that it tells of no move.
       {"remove TMPSPEED.MOV", {kAllAdded}, all_new, false},
+      {"sync_directory .", {kAllAdded}, all_new, false},
   };
   Lines steps;
   for (const Expected& e : expected) steps.push_back(e.step);
@@ -209,9 +220,9 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
   ASSERT_EQ(clean.speed_data, kKept + many);
   int kept_back = 0;
   int moved = 0;
-  // Steps 1 and 2 look at what an earlier run left, step 3 opens TMPSPEED.DAT: all three
-  // end the run before anything changes (EachStepOfTheCommandInTurn).
-  for (std::size_t n = 4; n <= clean.steps.size(); ++n) {
+  // Steps 1 to 4 look at what an earlier run left, step 5 opens TMPSPEED.DAT: they end the
+  // run before anything changes (EachStepOfTheCommandInTurn).
+  for (std::size_t n = 6; n <= clean.steps.size(); ++n) {
     SCOPED_TRACE("step " + std::to_string(n) + ": " + clean.steps[n - 1]);
     prepare_many();
     const Outcome outcome = run_get(dir, static_cast<int>(n), os_file_system(), false);
@@ -234,7 +245,9 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
     }
   }
   EXPECT_GT(kept_back, 5);
-  EXPECT_EQ(moved, 3);  // a failing close, or delete of TMPSPEED.DAT or TMPSPEED.MOV
+  // A failing close, or delete of TMPSPEED.DAT or TMPSPEED.MOV, or a sync of the directory
+  // after either delete.
+  EXPECT_EQ(moved, 5);
 }
 
 // The files of the system, except that TMPSPEED.DAT can be neither deleted nor emptied.
@@ -256,6 +269,69 @@ TEST(FailingSteps, ATemporaryFileThatStaysIsNamedToTheOperator) {
   EXPECT_EQ(outcome.closing, (Lines{kAllAdded, kDeleteByHand}));
   EXPECT_EQ(outcome.speed_data, kKept + kLeftOver + kFromCalls1 + kFromCalls2);
   EXPECT_TRUE(outcome.temporary_left);
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// The speeds of SPEEDATA.TXT, line by line, in sorted order.
+std::vector<std::string> speed_lines(const test::ScratchDirectory& dir) {
+  std::vector<std::string> lines;
+  const std::string data =
+      fs::exists(dir.path() / "SPEEDATA.TXT") ? read_file(dir.path() / "SPEEDATA.TXT") : "";
+  for (std::size_t start = 0; start < data.size();) {
+    const std::size_t end = data.find("\r\n", start);
+    lines.push_back(data.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// With log marks each step of a GET fails in turn, and the next GET runs without fault:
+// then every logon is in SPEEDATA.TXT once, whatever the failing step was.
+TEST(FailingSteps, WithLogMarksEveryLogonCountsOnceAfterTheNextGet) {
+  const test::ScratchDirectory dir;
+  const test::CurrentDirectory in_work(dir.path());
+  const auto get = [&](const test::FailingStep& failing) {
+    test::StepFileSystem files(failing);
+    test::TestRun t({}, files);
+    t.run.options.log_marks = true;
+    t.run.traps.install_stop({kNoConfiguration});
+    try {
+      collect_speeds(t.run, board(true));
+    } catch (const ProgramEnd&) {
+    }
+    return files.steps();
+  };
+  const auto first_night = [&] {
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    write_file(dir.path() / "CALLS1.LOG", kCalls1);
+    write_file(dir.path() / "CALLS2.LOG", kCalls2);
+    write_file(dir.path() / "SPEEDATA.TXT", kKept);
+    get({});
+    // The second night's logons.
+    write_file(dir.path() / "CALLS1.LOG", kCalls1 + "14:00:00 Login: Di 33600\r\n");
+    write_file(dir.path() / "CALLS2.LOG", kCalls2 + "14:30:00 Login: Ed 28800\r\n");
+  };
+  // Sorted: the logons of a night that failed come a night later.
+  const std::vector<std::string> expected = {"14400", "2400", "28800", "300", "33600", "local"};
+  first_night();
+  const std::vector<std::string> steps = get({});
+  ASSERT_EQ(speed_lines(dir), expected);
+  ASSERT_GT(steps.size(), 20u);
+  for (std::size_t n = 1; n <= steps.size(); ++n) {
+    SCOPED_TRACE("step " + std::to_string(n) + ": " + steps[n - 1]);
+    first_night();
+    get(static_cast<int>(n));
+    get({});
+    EXPECT_EQ(speed_lines(dir), expected);
+    EXPECT_FALSE(fs::exists(dir.path() / "TMPSPEED.MOV"));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "support/board.hpp"
 #include "support/scratch.hpp"
 #include "support/test_run.hpp"
@@ -57,8 +61,14 @@ TEST(Configuration, FromTodaysEditors) {
       {"utf8_behind_a_byte_order_mark", "\xEF\xBB\xBF", "Caf\xC3\xA9 Nord", "CALLS1.LOG",
        "Caf\x82 Nord", "CALLS1.LOG"},
       {"utf8_file_names_stay", "", "Caf\xC3\xA9", "caf\xC3\xA9.log", "Caf\x82", "caf\xC3\xA9.log"},
-      {"utf8_beyond_code_page_437", "", "\xE6\x97\xA5 Board", "CALLS1.LOG", "? Board",
-       "CALLS1.LOG"},
+      // UTF-8 of characters that code page 437 lacks is taken for the code page 437 bytes
+      // it is: a board name between box glyphs (C9 BB, C8 BC) is valid UTF-8 too.
+      {"utf8_beyond_code_page_437", "", "\xE6\x97\xA5 Board", "CALLS1.LOG",
+       "\xE6\x97\xA5 Board", "CALLS1.LOG"},
+      {"box_glyphs_that_look_like_utf8", "", "\xC9\xBB Harbour \xC8\xBC", "CALLS1.LOG",
+       "\xC9\xBB Harbour \xC8\xBC", "CALLS1.LOG"},
+      {"four_byte_utf8", "", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "CALLS1.LOG",
+       "Caf\xC3\xA9 \xF0\x9F\x98\x80", "CALLS1.LOG"},
       {"code_page_437", "", "Caf\x82 Nord", "CALLS1.LOG", "Caf\x82 Nord", "CALLS1.LOG"},
       {"code_page_437_that_looks_like_utf8_in_part", "", "\xC3\xA9 \x82", "CALLS1.LOG",
        "\xC3\xA9 \x82", "CALLS1.LOG"},
@@ -84,6 +94,42 @@ TEST(Configuration, LastItemWithOrWithoutLineEndAndLinesBehindIt) {
     test::TestRun t;
     const Configuration c = read(bytes, t);
     EXPECT_EQ(c.speed_class[14].colour, bytes[0] == 'a' ? "x" : "0;37");
+  }
+}
+
+TEST(Configuration, StandardErrorSaysWhatIsWrongWithTheFile) {
+  std::vector<std::string> short_lines = board_lines();
+  short_lines.pop_back();
+  std::vector<std::string> long_item = board_lines();
+  long_item[1] = std::string(kLongestItem + 1, 'x');
+  std::vector<std::string> long_number = board_lines();
+  long_number[2] = std::string(kLongestItem + 1, '1');
+  std::vector<std::string> longest = board_lines();
+  longest[43] = std::string(kLongestItem, 'k');
+  const struct {
+    std::string bytes;
+    std::string told;  // behind the file's resolved name; empty when it reads
+  } rows[] = {
+      {crlf_lines(short_lines), ": 44 items, 45 needed"},
+      {"", ": 0 items, 45 needed"},
+      {crlf_lines(long_item), ": item 2 (board_name) is longer than 4096 characters"},
+      {crlf_lines(long_number), ": item 3 (spacer_rows) is longer than 4096 characters"},
+      {crlf_lines(longest), ""},
+  };
+  for (const auto& row : rows) {
+    const test::ScratchDirectory dir;
+    test::write_file(dir.path() / kConfigurationFile, row.bytes);
+    const test::CurrentDirectory here(dir.path());
+    test::TestRun t;
+    t.run.traps.install_stop({" stopped"});
+    if (row.told.empty()) {
+      EXPECT_EQ(read_configuration(t.run).speed_class[14].key, std::string(kLongestItem, 'k'));
+      EXPECT_TRUE(t.errors.lines.empty());
+      continue;
+    }
+    EXPECT_THROW(read_configuration(t.run), ProgramEnd) << row.told;
+    const std::string file = std::filesystem::absolute(kConfigurationFile).string();
+    EXPECT_EQ(t.errors.lines, std::vector<std::string>{file + row.told});
   }
 }
 

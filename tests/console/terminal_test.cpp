@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "support/scratch.hpp"
+#include "text/cp437.hpp"
 
 namespace qlx {
 namespace {

@@ -75,6 +75,16 @@ TEST(DosNames, GetFindsTheLogsOfADosConfiguration) {
        "LOGS\\CALLS1.LOG",
        {{"QLX_PROG/LOGS\\CALLS1.LOG", logon("300")}, {"QLX_PROG/logs/calls1.log", logon("2400")}},
        "300\r\n"},
+      // Under DOS ".." at the root stays at the root: a name that starts at the root never
+      // leaves the drive.
+      {"dots_above_the_root_stay_at_the_root",
+       "C:\\..\\..\\..\\BBS\\.\\CALLS1.LOG",
+       {{"BBS/CALLS1.LOG", logon("2400")}},
+       "2400\r\n"},
+      {"dots_above_the_root_without_drive_letter",
+       "\\..\\BBS\\..\\..\\BBS\\CALLS2.LOG",
+       {{"bbs/calls2.log", logon("9600")}},
+       "9600\r\n"},
       {"two_matches_in_other_letter_case_are_none",
        "Calls1.Log",
        {{"QLX_PROG/CALLS1.LOG", logon("300")}, {"QLX_PROG/calls1.log", logon("2400")}},

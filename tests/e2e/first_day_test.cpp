@@ -2,6 +2,7 @@
 // editors, asking the program what it is, exit statuses for jobs, a drive root that is not
 // there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "support/binary.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 #include "support/scratch.hpp"
 
@@ -72,7 +74,9 @@ TEST(FirstDay, HelpAndVersionWithoutAConfiguration) {
   };
   const Row rows[] = {{"--help", "Syntax: QLX_MORV <parameter>"},
                       {"-h", "Syntax: QLX_MORV <parameter>"},
-                      {"--version", "QLX_MORV 2.10\n"},
+                      {"--help", "QLX_LOG_MARKS=1"},
+                      {"--help", "man qlx_morv"},
+                      {"--version", "QLX_MORV 2.10\nLicence: MIT"},
                       {"-V", "QLX_MORV 2.10\n"}};
   for (const Row& row : rows) {
     const test::ScratchDirectory root;
@@ -80,7 +84,7 @@ TEST(FirstDay, HelpAndVersionWithoutAConfiguration) {
     options.drive = root.path().string();
     const test::BinaryResult result = test::run_binary({row.argument}, options);
     EXPECT_NE(result.output.find(row.shown), std::string::npos) << row.argument;
-    EXPECT_EQ(result.output.find("INI_MORV.TXT"), std::string::npos) << row.argument;
+    EXPECT_EQ(result.output.find("not found"), std::string::npos) << row.argument;
     EXPECT_FALSE(fs::exists(root.path() / "QLX_PROG")) << row.argument;
   }
   // Any other command line is taken as before: here, without a configuration, the stop.
@@ -101,6 +105,11 @@ TEST(FirstDay, ExitStatusForJobs) {
   };
   const Row rows[] = {
       {"get", {"GET"}, [](const ScratchDrive&) {}, 0},
+      // A log that cannot be read is a failure, told on standard error.
+      {"log_missing",
+       {"GET"},
+       [](const ScratchDrive& d) { fs::remove(d.work() / "CALLS2.LOG"); },
+       2},
       {"no_configuration",
        {"GET"},
        [](const ScratchDrive& d) { fs::remove(d.work() / "INI_MORV.TXT"); },
@@ -117,27 +126,149 @@ TEST(FirstDay, ExitStatusForJobs) {
       {"syntax_screen", {"HELP"}, [](const ScratchDrive&) {}, 0},
   };
   for (const Row& row : rows) {
-    for (const char* setting : {"", "QLX_EXIT_STATUS=1", "QLX_EXIT_STATUS=0"}) {
+    // Empty, blanks and zeros in any spelling leave the statuses off; anything else is on.
+    for (const char* setting :
+         {"", "QLX_EXIT_STATUS=1", "QLX_EXIT_STATUS=0", "QLX_EXIT_STATUS=", "QLX_EXIT_STATUS= 0",
+          "QLX_EXIT_STATUS=00", "QLX_EXIT_STATUS=yes"}) {
       const ScratchDrive drive;
       drive.configure(board_lines());
       drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
+      drive.put("CALLS2.LOG", "12:40:00 Login: Bo at 9600 bps\r\n");
       row.prepare(drive);
       std::vector<std::string> env;
       if (*setting != '\0') env.emplace_back(setting);
-      const int wanted = std::string(setting) == "QLX_EXIT_STATUS=1" ? row.status : 0;
+      const std::string on = setting;
+      const int wanted = on == "QLX_EXIT_STATUS=1" || on == "QLX_EXIT_STATUS=yes" ? row.status : 0;
       EXPECT_EQ(run_on(drive, row.arguments, env).status, wanted) << row.name << " " << setting;
     }
   }
 }
 
 TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
+  const test::ScratchDirectory dir;
+  test::write_file(dir.path() / "file", "");
+  const struct {
+    std::string drive;
+    std::string said;
+    std::string reason;
+  } rows[] = {
+      {"/no/such/dir", ", which does not exist: make that directory first.",
+       "No such file or directory"},
+      {(dir.path() / "file").string(), ", which is not a directory.", "Not a directory"},
+  };
+  for (const auto& row : rows) {
+    test::BinaryOptions options;
+    options.drive = test::drive_as_given(row.drive);
+    options.env = {"QLX_EXIT_STATUS=1"};
+    const test::BinaryResult result = test::run_binary({"GET"}, options);
+    EXPECT_EQ(result.output, " QLX_DRIVE names " + options.drive + row.said + "\n");
+    EXPECT_EQ(result.errors, "qlx_morv: " + options.drive + ": " + row.reason + "\n");
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+// A work directory that cannot be made is named with the reason, not only the missing
+// configuration the screen speaks of.
+TEST(FirstDay, AWorkDirectoryThatCannotBeMadeIsNamed) {
+  QLX_POSIX_PROGRAM_ONLY("permissions of an ordinary user (setpriv)");
+  if (!test::can_run_unprivileged()) GTEST_SKIP() << "no ordinary user can run the program here";
+  const test::ScratchDirectory dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
   test::BinaryOptions options;
-  options.drive = "/no/such/dir";
+  options.drive = dir.path().string();
+  options.unprivileged = true;
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+  }
+  const test::BinaryResult result = test::run_binary({"GET"}, options);
+  EXPECT_EQ(result.output, test::kConfigurationStopLines);
+  EXPECT_EQ(result.errors,
+            "qlx_morv: " + (dir.path() / "QLX_PROG").string() + ": Permission denied\n");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+// A QLX_DRIVE relative to the directory the program is started in names the same drive
+// after the work directory is entered.
+TEST(FirstDay, ARelativeDriveRootIsTheSameOnceTheWorkDirectoryIsEntered) {
+  const test::ScratchDirectory dir;
+  const fs::path drive = dir.path() / "bbs";
+  fs::create_directories(drive / "QLX_PROG");
+  fs::create_directories(drive / "BOARD");
+  std::vector<std::string> lines = board_lines();
+  lines[6] = "C:\\BOARD\\CALLS1.LOG";
+  lines[7] = "-";
+  test::write_file(drive / "QLX_PROG" / "INI_MORV.TXT", test::crlf_lines(lines));
+  test::write_file(drive / "BOARD" / "CALLS1.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
+  test::BinaryOptions options;
+  options.directory = dir.path().string();
+  options.drive = "bbs";
   options.env = {"QLX_EXIT_STATUS=1"};
   const test::BinaryResult result = test::run_binary({"GET"}, options);
-  EXPECT_EQ(result.output, " QLX_DRIVE names " + test::drive_as_given("/no/such/dir") +
-                               ", which is not a directory.\n");
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_EQ(test::read_file(drive / "QLX_PROG" / "SPEEDATA.TXT"), "2400\r\n");
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// A log or bulletin named in UTF-8 shows on the console as the system names it, on a
+// system whose text is UTF-8: "BÜLL3", not the code page 437 glyphs of its bytes.
+TEST(FirstDay, NamesInUtf8ShowAsTheSystemNamesThem) {
+  QLX_POSIX_PROGRAM_ONLY("the names of the files are UTF-8 there");
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[3] = "NO-DIR/B\xC3\x9CLL3";  // a bulletin that cannot be written
+  lines[6] = "b\xC3\xBCro.log";
+  lines[7] = "-";
+  drive.configure(lines);
+  drive.put("b\xC3\xBCro.log", "12:34:56 Login: Ann at 2400 bps\r\n");
+  // The console's text as code page 437: "ü" is 0x81, "Ü" 0x9A.
+  const std::string get = drive.run({"GET"}).output;
+  EXPECT_NE(get.find(" Scanning for possible login-data in file: B\x81RO.LOG\n"),
+            std::string::npos)
+      << get;
+  EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
+  const std::string blt = drive.run({"BLT"}).output;
+  EXPECT_NE(blt.find(" I could not write the bulletin file NO-DIR/B\x9ALL3. "), std::string::npos)
+      << blt;
+}
+
+}  // namespace
+}  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// FORCE_COLOR colours a pipe, whatever its value; NO_COLOR, set and not empty, wins over it.
+TEST(FirstDay, NoColourWinsOverForcedColour) {
+  const struct {
+    std::vector<std::string> env;
+    bool coloured;
+  } rows[] = {
+      {{}, false},
+      {{"FORCE_COLOR=1"}, true},
+      {{"FORCE_COLOR=0"}, true},
+      {{"CLICOLOR_FORCE=1"}, true},
+      {{"CLICOLOR_FORCE=0"}, false},
+      {{"FORCE_COLOR=1", "NO_COLOR=1"}, false},
+      {{"FORCE_COLOR=1", "NO_COLOR="}, true},
+  };
+  for (const auto& row : rows) {
+    const ScratchDrive drive;
+    drive.configure(board_lines());
+    const test::BinaryResult result = drive.run_with({"HELP"}, row.env);
+    EXPECT_EQ(result.output.find('\x1b') != std::string::npos, row.coloured)
+        << ::testing::PrintToString(row.env);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "support/binary.hpp"
 #include "support/board.hpp"
+#include "support/console_texts.hpp"
 #include "support/drive.hpp"
 #include "support/scratch.hpp"
 
@@ -28,6 +30,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::board_lines;
 using test::ScratchDrive;
+
+std::set<std::string> names_in(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -67,6 +77,42 @@ TEST(ShortWrites, ACutShortWriteMakesUpNoSpeed) {
       const std::string left = drive.get("TMPSPEED.DAT");
       EXPECT_TRUE(left.empty() || left.ends_with("\r\n")) << limit;
     }
+  }
+}
+
+// A disk so full that not one of the speeds found gets into TMPSPEED.DAT: GET must not say
+// that the other speeds were added. With log marks nothing moves, and the marks stay.
+TEST(ShortWrites, NoSpeedRecordedIsNotCalledAdded) {
+  QLX_POSIX_PROGRAM_ONLY("file size limits (prlimit)");
+  std::string log;
+  // 28,000 bytes of speeds, which TMPSPEED.DAT gets in one write.
+  for (int i = 0; i < 4000; ++i) log += "12:00:00 Login: Caller at 14400 bps\r\n";
+  for (const bool marks : {false, true}) {
+    SCOPED_TRACE(marks ? "with log marks" : "without");
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[7] = "-";
+    drive.configure(lines);
+    drive.put("CALLS1.LOG", log);
+    drive.put("SPEEDATA.TXT", "2400\r\n");
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.file_size_limit = 16 * 1024;
+    options.env = {"QLX_EXIT_STATUS=1"};
+    if (marks) options.env.emplace_back("QLX_LOG_MARKS=1");
+    const test::BinaryResult result = test::run_binary({"GET"}, options);
+    EXPECT_EQ(result.output.find(test::kOthersAdded), std::string::npos) << result.output;
+    const std::vector<std::string> closing =
+        marks ? std::vector<std::string>{test::kNotRecorded, test::kLeftAsItWas, test::kTakenAgain}
+              : std::vector<std::string>{test::kNotRecorded, test::kNoneAdded};
+    EXPECT_TRUE(result.output.ends_with(test::console_lines(closing))) << result.output;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.errors.find("cannot write " + (drive.work() / "TMPSPEED.DAT").string()),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
+    EXPECT_FALSE(drive.has("LOGMARKS.DAT"));
   }
 }
 
@@ -139,6 +185,24 @@ TEST(TerminalBytes, NoControlByteOfTheConfigurationReachesATerminal) {
   }
 }
 
+// A pipe gets the console's text as a terminal does: in a locale that is not UTF-8, in its
+// character set, so that whoever reads the pipe on a terminal gets no control byte either.
+TEST(TerminalBytes, APipeInALocaleThatIsNotUtf8GetsItsCharacterSet) {
+  QLX_POSIX_PROGRAM_ONLY("the Windows program gives pipes code page 437, as DOS programs did");
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[15] = "Caf\x82\x9B";
+  drive.configure(lines);
+  drive.put("SPEEDATA.TXT", "2400\r\n");
+  const test::BinaryResult result = drive.run_with({"BLT"}, {"LC_ALL=C"});
+  // The C locale has ASCII, and "?" for what it lacks.
+  EXPECT_NE(result.output.find(" Scanning for all [ Caf??  ] strings - "), std::string::npos)
+      << result.output;
+  for (const char c : result.output) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  // The bulletins themselves stay code page 437.
+  EXPECT_NE(drive.get("BULL3").find("\xDB"), std::string::npos);
+}
+
 // A bulletin_file that names one of the program's own files, however it is spelt, would
 // replace it with the bulletin: BLT refuses, names the item, and writes neither bulletin.
 TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
@@ -183,6 +247,83 @@ TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
     EXPECT_EQ(drive.get("TMPSPEED.DAT"), "9600\r\n") << row.name;
     EXPECT_EQ(drive.get("INI_MORV.TXT"), configuration) << row.name;
     EXPECT_FALSE(drive.has(row.bulletin_file + ".GR") && row.link != "BULL3.GR") << row.name;
+  }
+}
+
+// The same before the program's files are there: a new board, or the first BLT after RST.
+// The names are compared as DOS compares them, so that the next GET never adds its speeds
+// to a bulletin.
+TEST(BulletinNames, AFileOfTheProgramsOwnIsRefusedBeforeItIsThere) {
+  const char* const names[] = {
+      "SPEEDATA.TXT", "speedata.txt", "SPEEDATA.TXT.", ".\\SPEEDATA.TXT", "..\\QLX_PROG\\SPEEDATA.TXT",
+      "TMPSPEED.DAT", "TMPSPEED.MOV", "LOGMARKS.DAT", "logmarks.new",
+  };
+  for (const char* name : names) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[3] = name;
+    drive.configure(lines);
+    test::BinaryResult result = drive.run_with({"BLT"}, {"QLX_EXIT_STATUS=1"});
+    std::erase(result.output, '\n');
+    EXPECT_NE(result.output.find("(item 4) gives the bulletin " + std::string(name)),
+              std::string::npos)
+        << name << "\n"
+        << result.output;
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_NE(result.errors.find("qlx_morv: refused to write the bulletin "), std::string::npos)
+        << name << ": " << result.errors;
+    EXPECT_EQ(names_in(drive.work()), std::set<std::string>{"INI_MORV.TXT"}) << name;
+  }
+  // The same names the DOS way from the root of the drive.
+  if (test::testing_windows_program()) return;
+  for (const char* name : {"C:\\QLX_PROG\\SPEEDATA.TXT", "\\qlx_prog\\speedata.txt"}) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[3] = name;
+    drive.configure(lines);
+    drive.run({"BLT"});
+    EXPECT_EQ(names_in(drive.work()), std::set<std::string>{"INI_MORV.TXT"}) << name;
+  }
+}
+
+// A log slot that names a file of the program's own is no log: GET reads none of it, as
+// if it could not be read, and says so on standard error.
+TEST(LogSlots, AFileOfTheProgramsOwnIsNoLog) {
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[6] = "speedata.txt";
+  lines[7] = "-";
+  drive.configure(lines);
+  // A line that a GET reading SPEEDATA.TXT as a log would take for a logon.
+  const std::string data = "12:34:56 Login: Ann at 2400 bps\r\n";
+  drive.put("SPEEDATA.TXT", data);
+  const test::BinaryResult result = drive.run_with({"GET"}, {"QLX_EXIT_STATUS=1"});
+  EXPECT_NE(result.output.find(" Scanning for possible login-data in file: SPEEDATA.TXT\n"
+                               " s=speed detected and l=local detected\n\n\n\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.errors.find("refused to read the log "), std::string::npos) << result.errors;
+  EXPECT_EQ(drive.get("SPEEDATA.TXT"), data);
+}
+
+// A spacer_rows beyond what a caller's screen can show writes neither bulletin.
+TEST(BulletinNames, AHugeSpacerRowsWritesNoBulletin) {
+  for (const char* rows : {"1E+20", "101", "3.4E+38"}) {
+    const ScratchDrive drive;
+    std::vector<std::string> lines = board_lines();
+    lines[2] = rows;
+    drive.configure(lines);
+    drive.put("SPEEDATA.TXT", "2400\r\n");
+    drive.put("BULL3", "the bulletin of yesterday");
+    test::BinaryResult result = drive.run_with({"BLT"}, {"QLX_EXIT_STATUS=1"});
+    std::erase(result.output, '\n');
+    EXPECT_NE(result.output.find("The spacer_rows item of INI_MORV.TXT (item 3) is"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(drive.get("BULL3"), "the bulletin of yesterday");
+    EXPECT_FALSE(drive.has("BULL3.GR"));
   }
 }
 

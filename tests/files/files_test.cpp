@@ -26,7 +26,7 @@ TEST(InFile, ReadsItemsAndNumbersUntilTheEnd) {
   TestRun t;
   InFile file(t.run.files, t.run.traps);
   file.open(dir / "f");
-  EXPECT_EQ(file.read_number(), 2.0f);
+  EXPECT_EQ(file.read_number_item(10), "2");
   EXPECT_EQ(file.read_item(), "rows");
   EXPECT_EQ(file.read_item(), "a,b");
   EXPECT_FALSE(file.at_end());

@@ -227,9 +227,13 @@ TEST_F(NightlyRun, CountsEachLogonOnceNightAfterNight) {
   const std::size_t first_night = speeds();
   run_service();
   EXPECT_EQ(speeds(), first_night) << "a second night without logons added speeds";
+  // NODE2.LOG ends with a line end (CALLS1.LOG with an end-of-file mark, behind which
+  // nothing is read).
+  const fs::path log = drive_.path() / "BOARD/NODE2.LOG";
+  ASSERT_NE(std::find(logs_.begin(), logs_.end(), log), logs_.end());
   {
-    std::ofstream log(logs_.front(), std::ios::binary | std::ios::app);
-    log << "03:10:44 Login: Hanna Berg at 14400 bps\r\n";
+    std::ofstream appended(log, std::ios::binary | std::ios::app);
+    appended << "03:10:44 Login: Hanna Berg at 14400 bps\r\n";
   }
   run_service();
   EXPECT_EQ(speeds(), first_night + 1) << "the third night's one logon";

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "support/scratch.hpp"
+#include "text/cp437.hpp"
 
 namespace qlx::test {
 namespace {
@@ -90,6 +91,29 @@ std::string tool_problem(const std::string& tool) {
   return have_tool(tool) ? std::string() : tool + " is not installed, and this test needs it";
 }
 
+std::string cp437_of_console(std::string_view utf8) {
+  static const std::map<std::string, char> bytes = [] {
+    std::map<std::string, char> made;
+    for (int code = 255; code >= 1; --code) {
+      made[std::string(cp437_as_utf8(static_cast<unsigned char>(code)))] = static_cast<char>(code);
+    }
+    return made;
+  }();
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const auto found = bytes.find(std::string(utf8.substr(at, size)));
+    if (lead < 0x80 || found == bytes.end()) {
+      text += utf8[at++];
+      continue;
+    }
+    text += found->second;
+    at += size;
+  }
+  return text;
+}
+
 std::string binary_path() {
   const char* chosen = std::getenv("QLX_TEST_BINARY");
   return chosen != nullptr && *chosen != '\0' ? chosen : QLX_BINARY;
@@ -135,7 +159,7 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   // The signal of a file grown beyond its limit is ignored, so that the write fails instead.
   std::string command =
       "trap '' XFSZ; cd " + quoted(options.directory) +
-      " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C";
+      " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C.UTF-8";
   if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
   for (const std::string& setting : options.env) command += " " + quoted(setting);
   if (options.file_size_limit > 0) {
@@ -144,25 +168,33 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   if (options.unprivileged && ::geteuid() == 0) {
     command += " setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
+  for (const std::string& part : options.wrapper) command += " " + quoted(part);
   // The clock goes to the program alone: a tool before it that took libfaketime too would
-  // make the shared memory of the clock for the processes it starts, as root for setpriv.
+  // make the shared memory of the clock for the processes it starts, as root for setpriv,
+  // and leave it behind when it gives its place to the next one.
   if (!options.time.empty() && !fixed_clock().settings.empty()) {
     command += " env " + fixed_clock().settings + " FAKETIME=" + quoted("@" + options.time);
   }
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += options.close_input ? " <&-" : " < " + quoted(io / "input");
-  command += options.close_output ? " >&- 2> " + quoted(io / "output")
-                                  : " > " + quoted(io / "output") + " 2>&1";
+  command += options.close_output ? " >&-" : " > " + quoted(io / "output");
+  command += " 2> " + quoted(io / "errors");
   const int status = std::system(command.c_str());
   BinaryResult result;
   result.output = read_file(io.path() / "output");
+  result.errors = read_file(io.path() / "errors");
+  // The console's text reaches a pipe in the locale's character set, UTF-8 here; the tests
+  // compare it as the code page 437 bytes it is, as the Windows program gives it.
+  if (!testing_windows_program()) result.output = cp437_of_console(result.output);
   if (testing_windows_program()) {
-    std::string lines;
-    for (std::size_t i = 0; i < result.output.size(); ++i) {
-      if (result.output.compare(i, 2, "\r\n") != 0) lines += result.output[i];
+    for (std::string* text : {&result.output, &result.errors}) {
+      std::string lines;
+      for (std::size_t i = 0; i < text->size(); ++i) {
+        if (text->compare(i, 2, "\r\n") != 0) lines += (*text)[i];
+      }
+      *text = std::move(lines);
     }
-    result.output = std::move(lines);
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;

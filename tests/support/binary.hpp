@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qlx::test {
@@ -18,20 +19,26 @@ struct BinaryOptions {
   // The most bytes any file the program writes may hold (a disk that is full), 0 for no
   // limit. A write beyond it is cut short there and then fails.
   unsigned long file_size_limit = 0;
-  // Standard input or output closed, as `<&-` and `>&-` leave them; the output then holds
-  // standard error alone.
+  // A program that starts the program under test, with its arguments (strace, say).
+  std::vector<std::string> wrapper;
+  // Standard input or output closed, as `<&-` and `>&-` leave them.
   bool close_input = false;
   bool close_output = false;
 };
 
 struct BinaryResult {
-  std::string output;  // standard output and standard error
+  std::string output;  // standard output
+  std::string errors;  // standard error
   int status = -1;     // exit status, -1 when it did not exit normally
 };
 
-// Runs the program. The clock is fixed (libfaketime preloaded, its clock started at
-// `time`) only where libfaketime can start: a test whose result depends on the date or the
-// time says so with QLX_NEEDS_TOOL("faketime").
+// The console's text as the program writes it to a pipe in a UTF-8 locale, back in the
+// code page 437 bytes it is made of.
+std::string cp437_of_console(std::string_view utf8);
+
+// Runs the program (in the locale C.UTF-8 unless `env` says otherwise). The clock is fixed
+// (libfaketime preloaded, its clock started at `time`) only where libfaketime can start: a
+// test whose result depends on the date or the time says so with QLX_NEEDS_TOOL("faketime").
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options);
 
 // True when the command `tool` is on the PATH.

@@ -30,12 +30,15 @@ inline const std::string kAllAdded = " All speeds successfully added to a file n
 inline const std::string kNotRecorded =
     " Some logons could not be recorded: TMPSPEED.DAT could not be written.";
 inline const std::string kOthersAdded = " The other speeds were added to a file named SPEEDATA.TXT";
+inline const std::string kNoneAdded = " Not one of them could be added to SPEEDATA.TXT.";
 inline const std::string kLeftAsItWas =
     " Not all speeds could be added to SPEEDATA.TXT, so it is left as it was.";
 inline const std::string kCheckSpeedData =
     " Not all speeds could be added to SPEEDATA.TXT; please check that file.";
 inline const std::string kKeptForNextRun =
     " The speeds are kept in TMPSPEED.DAT and will be added by the next GET.";
+// With log marks, when the speeds could not be moved.
+inline const std::string kTakenAgain = " The next GET takes these logons from the logs again.";
 inline const std::string kDeleteByHand =
     " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
 // The last line of GET's stop when what an unfinished run left cannot be set right.

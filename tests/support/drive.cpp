@@ -25,4 +25,13 @@ BinaryResult ScratchDrive::run(const std::vector<std::string>& arguments,
   return run_binary(arguments, options);
 }
 
+BinaryResult ScratchDrive::run_with(const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& env) const {
+  BinaryOptions options;
+  options.drive = root();
+  options.directory = root();
+  options.env = env;
+  return run_binary(arguments, options);
+}
+
 }  // namespace qlx::test

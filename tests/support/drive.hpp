@@ -25,6 +25,9 @@ class ScratchDrive {
 
   // Runs the program on this drive, started in the drive root.
   BinaryResult run(const std::vector<std::string>& arguments, const std::string& input = "") const;
+  // The same with the NAME=value settings of `env`, as a job of today sets them.
+  BinaryResult run_with(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& env) const;
 
  private:
   ScratchDirectory dir_;

@@ -26,7 +26,7 @@ class ForwardingFileSystem : public FileSystem {
   bool rename(const std::string& from, const std::string& to) override {
     return inner_.rename(from, to);
   }
-  bool exists(const std::string& name) override { return inner_.exists(name); }
+  std::optional<bool> exists(const std::string& name) override { return inner_.exists(name); }
   bool same_file(const std::string& first, const std::string& second) override {
     return inner_.same_file(first, second);
   }
@@ -40,6 +40,8 @@ class ForwardingFileSystem : public FileSystem {
   }
   bool make_directory(const std::string& path) override { return inner_.make_directory(path); }
   bool change_directory(const std::string& path) override { return inner_.change_directory(path); }
+  bool sync_directory(const std::string& path) override { return inner_.sync_directory(path); }
+  std::string failure_reason() const override { return inner_.failure_reason(); }
 
  protected:
   FileSystem& inner_;

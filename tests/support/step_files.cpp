@@ -2,18 +2,45 @@
 
 namespace qlx::test {
 
+namespace {
+
+constexpr const char* kInjected = "the test failed this step";
+
+}  // namespace
+
 class StepFileSystem::Source final : public ByteSource {
  public:
   Source(std::unique_ptr<ByteSource> inner, StepFileSystem& files, const std::string& name)
-      : inner_(std::move(inner)), files_(files), read_("read " + name) {}
+      : inner_(std::move(inner)), files_(files), name_(name), read_("read " + name) {}
   std::ptrdiff_t read(char* into, std::size_t size) override {
-    return files_.take(read_) ? inner_->read(into, size) : -1;
+    return step(read_) ? inner_->read(into, size) : -1;
+  }
+  std::optional<SourceFacts> facts() override {
+    if (!step("facts " + name_)) return std::nullopt;
+    return inner_->facts();
+  }
+  std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
+    if (!step("read_at " + name_)) return std::nullopt;
+    return inner_->read_at(offset, count);
+  }
+  bool seek(std::uintmax_t offset) override {
+    return step("seek " + name_) && inner_->seek(offset);
+  }
+  std::string failure_reason() const override {
+    return injected_ ? kInjected : inner_->failure_reason();
   }
 
  private:
+  bool step(const std::string& name) {
+    injected_ = !files_.take(name);
+    return !injected_;
+  }
+
   std::unique_ptr<ByteSource> inner_;
   StepFileSystem& files_;
+  std::string name_;
   std::string read_;
+  bool injected_ = false;
 };
 
 class StepFileSystem::Sink final : public ByteSink {
@@ -21,20 +48,30 @@ class StepFileSystem::Sink final : public ByteSink {
   Sink(std::unique_ptr<ByteSink> inner, StepFileSystem& files, const std::string& name)
       : inner_(std::move(inner)), files_(files), name_(name) {}
   bool write(const char* data, std::size_t size) override {
-    return files_.take("write " + name_) && inner_->write(data, size);
+    return step("write " + name_) && inner_->write(data, size);
   }
   bool close() override {
-    const bool ok = files_.take("close " + name_);
+    const bool ok = step("close " + name_);
     return inner_->close() && ok;
   }
-  bool sync() override { return files_.take("sync " + name_) && inner_->sync(); }
+  bool sync() override { return step("sync " + name_) && inner_->sync(); }
   bool undo_append() override { return inner_->undo_append(); }
   bool cut_back(std::uintmax_t count) override { return inner_->cut_back(count); }
+  std::uintmax_t size() const override { return inner_->size(); }
+  std::string failure_reason() const override {
+    return injected_ ? kInjected : inner_->failure_reason();
+  }
 
  private:
+  bool step(const std::string& name) {
+    injected_ = !files_.take(name);
+    return !injected_;
+  }
+
   std::unique_ptr<ByteSink> inner_;
   StepFileSystem& files_;
   std::string name_;
+  bool injected_ = false;
 };
 
 bool StepFileSystem::take(std::string step) {
@@ -43,7 +80,21 @@ bool StepFileSystem::take(std::string step) {
                          ? count() == failing_.number
                          : steps_.back() == failing_.name && ++named_seen_ == failing_.occurrence;
   failed_ = failed_ || fails;
+  injected_last_ = fails;
   return !fails;
+}
+
+std::string StepFileSystem::failure_reason() const {
+  return injected_last_ ? kInjected : inner_.failure_reason();
+}
+
+std::optional<bool> StepFileSystem::exists(const std::string& name) {
+  if (!take("exists " + name)) return std::nullopt;
+  return inner_.exists(name);
+}
+
+bool StepFileSystem::sync_directory(const std::string& path) {
+  return take("sync_directory " + path) && inner_.sync_directory(path);
 }
 
 std::unique_ptr<ByteSink> StepFileSystem::sink(std::unique_ptr<ByteSink> inner,

@@ -9,9 +9,11 @@
 //   read NAME          write NAME         close NAME          sync NAME
 //   remove NAME        rename FROM TO     size NAME           resize NAME
 //   read_at NAME       make_directory PATH                    change_directory PATH
+//   exists NAME        sync_directory PATH
+//   facts NAME         seek NAME          (of a file open for reading; read_at too)
 //
 // so "open_read CALLS1.LOG", "write SPEEDATA.TXT", "rename SPEEDATA.TMP SPEEDATA.CHK".
-// exists, undo_append and cut_back are not steps: they pass through uncounted and never fail.
+// undo_append and cut_back are not steps: they pass through uncounted and never fail.
 //
 // Steps are numbered from 1 in the order they are taken. The failing step fails as the
 // OS's call would: an open gives no file, a read -1, a size or read_at nothing, a remove
@@ -66,6 +68,9 @@ class StepFileSystem final : public ForwardingFileSystem {
                                      std::size_t count) override;
   bool make_directory(const std::string& path) override;
   bool change_directory(const std::string& path) override;
+  std::optional<bool> exists(const std::string& name) override;
+  bool sync_directory(const std::string& path) override;
+  std::string failure_reason() const override;
 
  private:
   class Source;
@@ -79,6 +84,7 @@ class StepFileSystem final : public ForwardingFileSystem {
   std::vector<std::string> steps_;
   int named_seen_ = 0;  // the steps taken so far of the failing step's name
   bool failed_ = false;
+  bool injected_last_ = false;  // the last step taken was the failing one
 };
 
 }  // namespace qlx::test

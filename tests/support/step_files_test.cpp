@@ -14,15 +14,15 @@ namespace {
 using test::FailingStep;
 using test::StepFileSystem;
 
-// In the current directory, takes a step of every kind and two calls that are none (exists
-// and undo_append); gives back what each step gave, "ok" or "failed", in order. The opens
-// are taken to succeed.
+// In the current directory, takes a step of every kind and a call that is none
+// (undo_append); gives back what each step gave, "ok" or "failed", in order. The opens are
+// taken to succeed.
 std::vector<std::string> every_step(StepFileSystem& files) {
   std::vector<std::string> results;
   const auto note = [&results](bool ok) { results.push_back(ok ? "ok" : "failed"); };
   auto sink = files.open_write("A");
   note(sink != nullptr);
-  files.exists("A");
+  note(files.exists("A").value_or(false));
   note(sink->write("xy", 2));
   note(sink->write("z", 1));
   note(sink->sync());
@@ -31,6 +31,10 @@ std::vector<std::string> every_step(StepFileSystem& files) {
   note(source != nullptr);
   char bytes[8];
   note(source->read(bytes, sizeof bytes) > 0);
+  note(source->facts().has_value());
+  note(source->read_at(1, 1).has_value());
+  note(source->seek(0));
+  source.reset();
   note(files.rename("A", "B"));
   note(files.size("B").has_value());
   note(files.read_at("B", 0, 1).has_value());
@@ -41,13 +45,31 @@ std::vector<std::string> every_step(StepFileSystem& files) {
   note(files.remove("B") == RemoveResult::removed);
   note(files.make_directory("D"));
   note(files.change_directory("D"));
+  note(files.sync_directory("."));
   return results;
 }
 
 const std::vector<std::string> kEveryStep = {
-    "open_write A", "write A",       "write A",    "sync A",           "close A",
-    "open_read A",  "read A",        "rename A B", "size B",           "read_at B",
-    "resize B",     "open_append B", "remove B",   "make_directory D", "change_directory D",
+    "open_write A",
+    "exists A",
+    "write A",
+    "write A",
+    "sync A",
+    "close A",
+    "open_read A",
+    "read A",
+    "facts A",
+    "read_at A",
+    "seek A",
+    "rename A B",
+    "size B",
+    "read_at B",
+    "resize B",
+    "open_append B",
+    "remove B",
+    "make_directory D",
+    "change_directory D",
+    "sync_directory .",
 };
 
 // The failing step in words, for the messages.
@@ -62,7 +84,7 @@ TEST(StepFileSystem, NamesAndCountsEveryStep) {
   StepFileSystem files;
   EXPECT_EQ(every_step(files), std::vector<std::string>(kEveryStep.size(), "ok"));
   EXPECT_EQ(files.steps(), kEveryStep);
-  EXPECT_EQ(files.count(), 15);
+  EXPECT_EQ(files.count(), 20);
   EXPECT_FALSE(files.failed());
 }
 
@@ -72,14 +94,11 @@ TEST(StepFileSystem, FailsTheChosenStepAndNoOther) {
     std::size_t step;  // the number of the step that fails
   };
   const Row rows[] = {
-      {2, 2},
-      {5, 5},
-      {13, 13},  // neither exists nor undo_append counts
-      {"write A", 2},
-      {{"write A", 2}, 3},
-      {"read A", 7},
-      {"size B", 9},
-      {"change_directory D", 15},
+      {2, 2},         {5, 5},
+      {17, 17},  // undo_append does not count
+      {"write A", 3}, {{"write A", 2}, 4},
+      {"read A", 8},  {"read_at A", 10},
+      {"size B", 13}, {"change_directory D", 19},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(described(row.failing));
@@ -96,7 +115,7 @@ TEST(StepFileSystem, FailsTheChosenStepAndNoOther) {
 
 TEST(StepFileSystem, AStepThatIsNeverTakenFailsNone) {
   for (const FailingStep& failing :
-       {FailingStep{16}, FailingStep{"write A", 3}, FailingStep{"write B"}}) {
+       {FailingStep{21}, FailingStep{"write A", 3}, FailingStep{"write B"}}) {
     SCOPED_TRACE(described(failing));
     const test::ScratchDirectory dir;
     const test::CurrentDirectory here(dir.path());
@@ -113,7 +132,7 @@ TEST(StepFileSystem, AFailingOpenCreatesNoFile) {
   EXPECT_EQ(writing.open_write("A"), nullptr);
   StepFileSystem appending("open_append A");
   EXPECT_EQ(appending.open_append("A"), nullptr);
-  EXPECT_FALSE(os_file_system().exists("A"));
+  EXPECT_EQ(os_file_system().exists("A"), false);
 }
 
 }  // namespace

@@ -11,9 +11,15 @@
 
 namespace qlx::test {
 
+// The lines a run writes to standard error.
+struct RecordedErrors final : ErrorStream {
+  void line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
 struct TestRun {
   explicit TestRun(std::vector<std::string> typed = {}, FileSystem& files = os_file_system())
-      : keyboard(std::move(typed)), run(console, keyboard, clock, files) {
+      : keyboard(std::move(typed)), run(console, keyboard, clock, files, errors) {
     run.date_string = "22.12.2026";
     run.version_string = kVersionString;
   }
@@ -24,6 +30,7 @@ struct TestRun {
   Console console{sink};
   ScriptedKeyboard keyboard;
   FixedClock clock;
+  RecordedErrors errors;
   RunContext run;
 };
 
