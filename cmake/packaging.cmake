@@ -5,6 +5,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB TGZ)
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # The files at the top of the archive, as the README's steps unzip them into a folder of
+  # their own.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

@@ -23,7 +23,7 @@ class OneTextFiles final : public qlx::FileSystem {
   std::unique_ptr<qlx::ByteSink> open_append(const std::string&) override { return nullptr; }
   qlx::RemoveResult remove(const std::string&) override { return qlx::RemoveResult::failed; }
   bool rename(const std::string&, const std::string&) override { return false; }
-  bool exists(const std::string&) override { return true; }
+  std::optional<bool> exists(const std::string&) override { return true; }
   bool same_file(const std::string&, const std::string&) override { return false; }
   std::optional<std::uintmax_t> size(const std::string&) override { return text_.size(); }
   bool resize(const std::string&, std::uintmax_t) override { return false; }
@@ -32,6 +32,8 @@ class OneTextFiles final : public qlx::FileSystem {
   }
   bool make_directory(const std::string&) override { return false; }
   bool change_directory(const std::string&) override { return false; }
+  bool sync_directory(const std::string&) override { return false; }
+  std::string failure_reason() const override { return "Input/output error"; }
 
  private:
   std::string_view text_;

@@ -13,7 +13,7 @@ build="$PWD/build-fuzz"
 cmake --preset fuzz > /dev/null
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < "$build/fuzz/targets.txt"
-cmake --build --preset fuzz --parallel --target "${targets[@]}"
+cmake --build --preset fuzz --parallel "$(scripts/cores.sh)" --target "${targets[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qlx_fuzz.XXXXXX")
 status=0

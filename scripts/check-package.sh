@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Makes the packages of a build folder with cpack and checks them as a user gets them: the
-# Debian package is unpacked into a scratch root (dpkg -x), its program runs the nightly
-# job (GET, then BLT) on the example board it ships up to a ready bulletin, and its manual
-# page renders without a warning; the tar.gz holds the program and the manual page.
+# Debian package passes lintian (-I --pedantic) but for the findings named below, it is
+# unpacked into a scratch root (dpkg -x), its program runs GET, then BLT, on the example
+# board it ships up to a ready bulletin, its nightly job's script does the same, and its
+# manual page renders without a warning; the tar.gz holds the program and the manual page.
+# Installs what it needs first (scripts/tools.sh package).
 #
 #   scripts/check-package.sh [BUILD]     BUILD is build/ unless given
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/tools.sh" package
 build=$(cd "${1:-build}" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -32,15 +35,32 @@ dpkg-deb --info "$deb"
 [ "$(dpkg-deb --field "$deb" Section)" = utils ] || fail "the package is not in section utils"
 dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "the package names no libraries it needs"
 
+# lintian finds nothing but what is meant: the spellings of the program's own texts, which
+# its console shows as the boards have always seen them ("orginal", "theres"), and the lack
+# of fortified calls: the program is built with -D_FORTIFY_SOURCE=2, but it makes no call
+# whose buffer size the compiler knows (its reads and copies go to strings and vectors), so
+# there is nothing to fortify.
+echo "== lintian -I --pedantic"
+expected='^I: qlx-morv: (spelling-error-in-binary (orginal original|theres there.s)|hardening-no-fortify-functions) \[usr/bin/qlx_morv\]$'
+findings=$(lintian --fail-on none -I --pedantic "$deb" 2> "$scratch/lintian.err") ||
+  { cat "$scratch/lintian.err" >&2; echo "$findings"; fail "lintian failed"; }
+echo "$findings"
+unexpected=$(grep -Ev "$expected" <<< "$findings" || true)
+[ -z "$unexpected" ] || fail "lintian finds: $unexpected"
+
 # Unpacked as dpkg would install it.
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 program="$root/usr/bin/qlx_morv"
-manual="$root/usr/share/man/man1/qlx_morv.1"
-documents="$root/usr/share/doc/qlx_morv"
+manual="$root/usr/share/man/man1/qlx_morv.1.gz"
+documents="$root/usr/share/doc/qlx-morv"
+job="$root/usr/libexec/qlx-morv/nightly-job"
 [ -x "$program" ] || fail "no program at /usr/bin/qlx_morv"
-[ -f "$manual" ] || fail "no manual page at /usr/share/man/man1/qlx_morv.1"
-[ -f "$documents/README.md" ] || fail "no README in /usr/share/doc/qlx_morv"
+[ -x "$job" ] || fail "no nightly job at /usr/libexec/qlx-morv/nightly-job"
+[ -f "$manual" ] || fail "no manual page at /usr/share/man/man1/qlx_morv.1.gz"
+for file in README.md copyright changelog.gz; do
+  [ -f "$documents/$file" ] || fail "no $file in /usr/share/doc/qlx-morv"
+done
 
 # The packaged program on the packaged example board.
 echo "== The nightly job of the example board, run by the packaged program"
@@ -53,16 +73,28 @@ for line in " All speeds successfully added to a file named SPEEDATA.TXT" \
   grep -qF -- "$line" "$scratch/example.log" || fail "the example run did not say \"$line\""
 done
 
+# The packaged nightly job: its script runs the packaged program from the PATH.
+echo "== The nightly job's script of the package on the example board"
+drive="$scratch/drive"
+mkdir -p "$drive/QLX_PROG" "$drive/BOARD"
+cp "$documents/examples/board/INI_MORV.TXT" "$drive/QLX_PROG/"
+cp "$documents/examples/board/"*.LOG "$drive/BOARD/"
+PATH="$root/usr/bin:$PATH" QLX_DRIVE="$drive" "$job" < /dev/null > "$scratch/job.log" 2>&1 ||
+  { cat "$scratch/job.log" >&2; fail "the nightly job's script failed"; }
+grep -qF " Your new bulletin is now ready for use..... " "$scratch/job.log" ||
+  { cat "$scratch/job.log" >&2; fail "the nightly job's script wrote no bulletin"; }
+[ -s "$drive/BOARD/BULL3" ] && [ -s "$drive/BOARD/BULL3.GR" ] || fail "the nightly job left no bulletins"
+
 # The packaged manual page, rendered with warnings on.
 echo "== The packaged manual page"
 command -v groff > /dev/null 2>&1 || fail "groff is not installed (scripts/tools.sh test installs it)"
-warnings=$(groff -t -man -ww -z -Tutf8 "$manual" 2>&1) || fail "groff failed: $warnings"
+warnings=$(gzip -dc "$manual" | groff -man -ww -z -Tutf8 2>&1) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 MANWIDTH=80 man -l "$manual" 2> /dev/null | head -n 12 || true
 
 # The tar.gz.
 listing=$(tar -tzf "${tars[0]}")
-for file in bin/qlx_morv share/man/man1/qlx_morv.1; do
+for file in bin/qlx_morv share/man/man1/qlx_morv.1.gz libexec/qlx-morv/nightly-job; do
   grep -q "/$file\$" <<< "$listing" || fail "${tars[0]} holds no $file"
 done
 echo "== The packages of $build are good: $(basename "$deb"), $(basename "${tars[0]}")"

@@ -261,7 +261,8 @@ bool entry_exists(const std::string& path) {
 
 std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
   WIN32_FIND_DATAA found{};
-  const HANDLE search = ::FindFirstFileA(((path.empty() ? std::string(".") : path) + "\\*").c_str(), &found);
+  const HANDLE search =
+      ::FindFirstFileA(((path.empty() ? std::string(".") : path) + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<std::string> names;
   do {
@@ -371,17 +372,46 @@ DirectoryLock::~DirectoryLock() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+namespace {
+
+// The NT status of the last failing call of this thread, which tells more than its Win32
+// error; null where ntdll does not give it.
+using LastStatus = LONG(WINAPI*)();
+LastStatus last_nt_status() {
+  static const auto function = reinterpret_cast<LastStatus>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
+  return function;
+}
+
+}  // namespace
+
+// The lock is one byte of the hidden file QLX_MORV.LCK in the directory, locked with
+// LockFileEx. The file is opened to be deleted on close: the system deletes it once the last
+// run that has it open has ended, however it ended, so that no run leaves it behind. From
+// the moment its first holder has ended until the last has, Windows refuses to open it
+// again (its status is "delete pending"); a run that meets it so waits, as for a lock that
+// is taken, until it is gone and a new one can be made.
 DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
-  if (handle_ == -1) {
-    const std::string name = directory + "\\QLX_MORV.LCK";
-    const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+  constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056L);
+  const std::string name = directory + "\\QLX_MORV.LCK";
+  const LastStatus last_status = last_nt_status();
+  while (handle_ == -1) {
+    const HANDLE file =
+        ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(file);
+      break;
+    }
+    const bool pending = ::GetLastError() == ERROR_ACCESS_DENIED && last_status != nullptr &&
+                         last_status() == kDeletePending;
+    if (!pending) {
       error_ = last_error_number();
       return Outcome::unavailable;
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    if (!wait) return Outcome::busy;
+    ::Sleep(50);
   }
   DWORD flags = mode == Mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (!wait) flags |= LOCKFILE_FAIL_IMMEDIATELY;

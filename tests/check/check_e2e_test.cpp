@@ -37,13 +37,12 @@ class CheckDirectory {
   void configure(const std::vector<std::string>& lines) const {
     put("INI_MORV.TXT", test::crlf_lines(lines));
   }
-  // The files of the directory; the hidden file that holds a Windows run's lock stays.
+  // The files of the directory.
   std::set<std::string> names() const {
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(here_.path())) {
       found.insert(entry.path().filename().string());
     }
-    if (test::testing_windows_program()) found.erase("QLX_MORV.LCK");
     return found;
   }
   bool drive_touched() const { return !fs::is_empty(drive_.path()); }

@@ -34,24 +34,34 @@ void writable(const fs::path& path) {
   fs::permissions(path, fs::perms::all, fs::perm_options::replace);
 }
 
+// No write bit for anyone: the program cannot write it also when it runs as the owner, as it
+// does when the tests run as an ordinary user.
 void read_only(const fs::path& path) {
-  fs::permissions(path,
-                  fs::is_directory(path)
-                      ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec
-                      : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                  fs::perm_options::replace);
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms search = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(path, fs::is_directory(path) ? read | search : read, fs::perm_options::replace);
 }
 
 class RealFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     QLX_POSIX_PROGRAM_ONLY("it runs the program as an ordinary user with POSIX permissions");
-    if (!test::can_run_unprivileged()) GTEST_SKIP() << "no way to run as an ordinary user";
+    if (!test::can_run_unprivileged()) {
+      GTEST_SKIP() << "no way to run as an ordinary user: setpriv is missing, or the user nobody "
+                      "cannot reach the program (a build folder under /root, say)";
+    }
     drive.configure(board_lines());
     drive.put("CALLS1.LOG", "12:34:56 Login: Ann at 14400 bps\r\n");
     drive.put("CALLS2.LOG", "13:00:00 Login: Sysop (local)\r\n");
+    writable_all();
+  }
+
+  // An ordinary user can remove the scratch drive only once it is writable again.
+  void TearDown() override {
+    if (fs::exists(drive.work())) writable_all();
+  }
+
+  void writable_all() const {
     writable(drive.work());
     for (const auto& entry : fs::directory_iterator(drive.work())) writable(entry.path());
   }

@@ -1,6 +1,6 @@
-// What `cmake --install` puts under a prefix: the program, its manual page and the documents
-// beside the README, each a copy of what was built or written, and nothing else (no tests,
-// benchmarks or fuzz targets).
+// What `cmake --install` puts under a prefix: the program, the nightly job's script, its
+// manual page and changelog compressed, and the documents beside the README, each a copy of
+// what was built or written, and nothing else (no tests, benchmarks or fuzz targets).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = QLX_SOURCE_DIR;
-const std::string kDocuments = "share/doc/qlx_morv/";
+// The documents under the name of the Debian package.
+const std::string kDocuments = "share/doc/qlx-morv/";
 
 // Every file below `folder` of the sources, by its path relative to the sources.
 std::set<std::string> source_files(const std::string& folder) {
@@ -28,22 +29,32 @@ std::set<std::string> source_files(const std::string& folder) {
   return files;
 }
 
+// The bytes that gzip gives back from a compressed file.
+std::string decompressed(const fs::path& path) {
+  const test::CommandResult result = test::run_command({"gzip", "-dc", path.string()});
+  EXPECT_EQ(result.status, 0) << path << ": " << result.output;
+  return result.output;
+}
+
 TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
   const test::ScratchDirectory prefix;
-  const test::CommandResult install =
-      test::run_command({QLX_CMAKE_COMMAND, "--install", QLX_BUILD_DIR, "--prefix",
-                         prefix.path().string()});
+  const test::CommandResult install = test::run_command(
+      {QLX_CMAKE_COMMAND, "--install", QLX_BUILD_DIR, "--prefix", prefix.path().string()});
   ASSERT_EQ(install.status, 0) << install.output;
 
-  // Installed path, and the file it is a copy of.
+  // Installed path, and the file it is a copy of (or, for a .gz, the file it holds).
   std::map<std::string, fs::path> expected = {
       {"bin/qlx_morv", QLX_PROGRAM},
-      {"share/man/man1/qlx_morv.1", kSource / "docs/qlx_morv.1"},
+      {"libexec/qlx-morv/nightly-job", kSource / "examples/nightly-job.sh"},
+      {"share/man/man1/qlx_morv.1.gz", kSource / "docs/qlx_morv.1"},
       {kDocuments + "README.md", kSource / "README.md"},
+      {kDocuments + "copyright", kSource / "debian/copyright"},
+      {kDocuments + "changelog.gz", kSource / "debian/changelog"},
       {kDocuments + "docs/bulletin.png", kSource / "docs/bulletin.png"},
   };
   for (const char* folder : {"examples/board", "examples/systemd"}) {
-    for (const std::string& file : source_files(folder)) expected[kDocuments + file] = kSource / file;
+    for (const std::string& file : source_files(folder))
+      expected[kDocuments + file] = kSource / file;
   }
 
   std::set<std::string> installed;
@@ -56,11 +67,27 @@ TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
 
   for (const auto& [path, source] : expected) {
     if (installed.count(path) == 0) continue;
-    EXPECT_EQ(test::read_file(prefix.path() / path), test::read_file(source))
+    const fs::path file = prefix.path() / path;
+    EXPECT_EQ(file.extension() == ".gz" ? decompressed(file) : test::read_file(file),
+              test::read_file(source))
         << path << " is no copy of " << source;
   }
-  const fs::perms program = fs::status(prefix.path() / "bin/qlx_morv").permissions();
-  EXPECT_NE(program & fs::perms::others_exec, fs::perms::none) << "bin/qlx_morv";
+  for (const char* program : {"bin/qlx_morv", "libexec/qlx-morv/nightly-job"}) {
+    const fs::perms permissions = fs::status(prefix.path() / program).permissions();
+    EXPECT_NE(permissions & fs::perms::others_exec, fs::perms::none) << program;
+  }
+}
+
+// The compressed files are as Debian's tools make them: no name and no time in the gzip
+// header (gzip -n), so that two builds give the same bytes.
+TEST(Installation, CompressesWithoutANameOrATime) {
+  for (const char* file : {"documents/qlx_morv.1.gz", "documents/changelog.gz"}) {
+    const std::string bytes = test::read_file(fs::path(QLX_BUILD_DIR) / file);
+    ASSERT_GE(bytes.size(), 10u) << file;
+    EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08", 3)) << file << " is no gzip file";
+    EXPECT_EQ(bytes[3] & 0x08, 0) << file << " holds a file name";
+    EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << file << " holds a time";
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The manual page docs/qlx_morv.1: it renders without a single warning, and it names the
-// version, the sections and the files of the program as the program has them.
+// The manual page docs/qlx_morv.1: it renders without a single warning, every tagged
+// paragraph shows its tag as a tag, and it names the version, the sections and the files of
+// the program as the program has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,12 +50,102 @@ TEST_P(ManPageRendering, GivesNoWarning) {
 }
 
 // groff is what man(1) uses on Linux, mandoc what it uses on macOS and the BSDs.
-INSTANTIATE_TEST_SUITE_P(Renderers, ManPageRendering,
-                         ::testing::Values(Renderer{"groff", {"groff", "-t", "-man", "-ww", "-z",
-                                                               "-Tutf8"}},
-                                           Renderer{"mandoc", {"mandoc", "-T", "lint"}}),
-                         [](const ::testing::TestParamInfo<Renderer>& renderer) {
-                           return renderer.param.tool;
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, ManPageRendering,
+    ::testing::Values(Renderer{"groff", {"groff", "-man", "-ww", "-z", "-Tutf8"}},
+                      Renderer{"mandoc", {"mandoc", "-T", "lint"}}),
+    [](const ::testing::TestParamInfo<Renderer>& renderer) { return renderer.param.tool; });
+
+// The page as a terminal shows it, 80 columns wide, as plain text: no bold or underlining.
+std::vector<std::string> rendered_lines(const std::string& tool) {
+  const std::vector<std::string> command =
+      tool == "groff"
+          ? std::vector<std::string>{"groff", "-man", "-Tascii", "-P-cbou", "-rLL=80n", kManPage}
+          : std::vector<std::string>{"mandoc", "-T", "ascii", "-O", "width=80", kManPage};
+  const test::CommandResult result = test::run_command(command);
+  EXPECT_EQ(result.status, 0) << result.output;
+  std::vector<std::string> lines;
+  std::istringstream text(result.output);
+  for (std::string line; std::getline(text, line);) {
+    // mandoc overstrikes bold and underlined characters: "X\bX", "_\bX".
+    for (std::size_t at; (at = line.find('\b')) != std::string::npos && at > 0;) {
+      line.erase(at - 1, 2);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct TaggedSection {
+  std::string heading;
+  std::vector<std::string> tags;  // as rendered, in their order
+};
+
+// Every tagged paragraph (.TP) of the page, by section. A new one gets its tag listed here.
+const std::vector<TaggedSection> kTags = {
+    {"COMMANDS", {"GET", "BLT", "CHK", "RST", "The syntax screen", "--help, -h", "--version, -V"}},
+    {"FILES",
+     {"/QLX_PROG", "/QLX_PROG/INI_MORV.TXT", "/QLX_PROG/SPEEDATA.TXT", "/QLX_PROG/TMPSPEED.DAT",
+      "/QLX_PROG/TMPSPEED.MOV", "/QLX_PROG/LOGMARKS.DAT, /QLX_PROG/LOGMARKS.NEW",
+      "/usr/libexec/qlx-morv/nightly-job", "bulletin_file, bulletin_file.GR",
+      "SPEEDATA.CHK, SPEEDATA.TMP, SPEEDATA.ERR", "since_text (item 1)", "board_name (item 2)",
+      "spacer_rows (item 3)", "bulletin_file (item 4)", "text_colour (item 5)",
+      "back_colour (item 6)", "log_file (items 7 to 15)", "speed_key (items 16, 18 ... 44)",
+      "speed_colour (items 17, 19 ... 45)"}},
+    {"ENVIRONMENT",
+     {"QLX_DRIVE", "NO_COLOR", "FORCE_COLOR, CLICOLOR_FORCE", "LANG, LC_ALL", "QLX_EXIT_STATUS",
+      "QLX_LOG_MARKS"}},
+    {"EXIT STATUS", {"0", "1", "2"}},
+};
+
+// True when `line` shows `tag` as the tag of a paragraph: alone on its line, or, when it is
+// narrower than the indent of the paragraph's text, followed by that text where it begins.
+bool shows_tag(const std::string& line, const std::string& tag) {
+  const std::size_t margin = 7;  // the page's text; a paragraph's text 7 further in
+  const std::string head = std::string(margin, ' ') + tag;
+  if (line == head) return true;
+  if (tag.size() >= margin) return false;
+  const std::string gap(margin - tag.size(), ' ');
+  return line.starts_with(head + gap) && line.size() > 2 * margin && line[2 * margin] != ' ';
+}
+
+class ManPageTags : public ::testing::TestWithParam<std::string> {};
+
+// A tag line left out after ".TP" makes the first line of the text the tag, and the rest of
+// the paragraph its text: no renderer warns of it.
+TEST_P(ManPageTags, EveryTaggedParagraphShowsItsTag) {
+  QLX_NEEDS_TOOL(GetParam());
+  const std::string page = test::read_file(kManPage);
+  std::size_t paragraphs = 0;
+  for (std::size_t at = page.find("\n.TP\n"); at != std::string::npos;
+       at = page.find("\n.TP\n", at + 1)) {
+    ++paragraphs;
+  }
+  std::size_t listed = 0;
+  for (const TaggedSection& section : kTags) listed += section.tags.size();
+  EXPECT_EQ(paragraphs, listed) << "a tagged paragraph whose tag is not listed here, or one less";
+
+  const std::vector<std::string> lines = rendered_lines(GetParam());
+  for (const TaggedSection& section : kTags) {
+    auto line = std::find(lines.begin(), lines.end(), section.heading);
+    ASSERT_NE(line, lines.end()) << section.heading;
+    const auto end = std::find_if(std::next(line), lines.end(), [](const std::string& text) {
+      return !text.empty() && text.front() != ' ';
+    });
+    for (const std::string& tag : section.tags) {
+      line =
+          std::find_if(line, end, [&tag](const std::string& text) { return shows_tag(text, tag); });
+      EXPECT_NE(line, end) << section.heading << ": no paragraph tagged \"" << tag
+                           << "\" (in this order)";
+      if (line == end) break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ManPageTags, ::testing::Values("groff", "mandoc"),
+                         [](const ::testing::TestParamInfo<std::string>& tool) {
+                           return tool.param;
                          });
 
 TEST(ManPage, HasItsSectionsInTheirOrder) {

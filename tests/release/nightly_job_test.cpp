@@ -1,10 +1,13 @@
 // The nightly job's units in examples/systemd: systemd-analyze finds nothing wrong with
-// them, and the service's commands, run in its order and environment on the example board,
-// write a ready bulletin and count every logon once, night after night.
+// them and rates the service's sandbox safe, the sandbox lets the job write what it writes,
+// and the service's commands, run in its order and environment on the example board, write
+// a ready bulletin and count every logon once, night after night, never emptying a log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +24,10 @@ namespace fs = std::filesystem;
 const fs::path kUnits = fs::path(QLX_SOURCE_DIR) / "examples/systemd";
 const fs::path kBoard = fs::path(QLX_SOURCE_DIR) / "examples/board";
 const std::string kService = "qlx-morv.service";
-// The paths the units name, and what stands for them in a test.
-const std::string kInstalledProgram = "/usr/bin/qlx_morv";
+// The paths the units name, and what stands for them in a test: the job's script of the
+// sources, and a scratch drive.
+const std::string kInstalledJob = "/usr/libexec/qlx-morv/nightly-job";
+const std::string kJob = std::string(QLX_SOURCE_DIR) + "/examples/nightly-job.sh";
 const std::string kBoardRoot = "/srv/bbs";
 
 // `text` with every `from` replaced by `to`.
@@ -34,14 +39,13 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// A copy of the unit files with the built program in place of the installed one, and the
-// drive `root` in place of the board's.
+// A copy of the unit files with the job's script of the sources in place of the installed
+// one, and the drive `root` in place of the board's.
 std::vector<std::string> copy_units(const fs::path& folder, const std::string& root) {
   std::vector<std::string> copies;
   for (const auto& entry : fs::directory_iterator(kUnits)) {
     const fs::path copy = folder / entry.path().filename();
-    std::string text = replaced(test::read_file(entry.path()), kInstalledProgram,
-                                test::binary_path());
+    std::string text = replaced(test::read_file(entry.path()), kInstalledJob, kJob);
     test::write_file(copy, root.empty() ? text : replaced(text, kBoardRoot, root));
     copies.push_back(copy.string());
   }
@@ -89,9 +93,11 @@ TEST(NightlyJob, UnitsPassSystemdAnalyzeVerify) {
 struct Service {
   std::vector<std::string> environment;            // NAME=value
   std::vector<std::vector<std::string>> commands;  // ExecStart=, in order
+  std::vector<std::string> writable;               // ReadWritePaths=
 };
 
-// The settings of a service file that the test runs; an ExecStart= value is split at blanks.
+// The settings of a service file that the test uses; the values of ExecStart= and
+// ReadWritePaths= are split at blanks.
 Service read_service(const fs::path& path) {
   Service service;
   std::istringstream lines(test::read_file(path));
@@ -99,14 +105,56 @@ Service read_service(const fs::path& path) {
     const std::size_t equals = line.find('=');
     if (line.empty() || line.front() == '#' || equals == std::string::npos) continue;
     const std::string key = line.substr(0, equals);
-    const std::string value = line.substr(equals + 1);
-    if (key == "Environment") service.environment.push_back(value);
+    std::istringstream words(line.substr(equals + 1));
+    if (key == "Environment") service.environment.push_back(line.substr(equals + 1));
+    if (key == "ReadWritePaths") {
+      for (std::string word; words >> word;) service.writable.push_back(word);
+    }
     if (key != "ExecStart") continue;
-    std::istringstream words(value);
     std::vector<std::string>& command = service.commands.emplace_back();
     for (std::string word; words >> word;) command.push_back(word);
   }
   return service;
+}
+
+// systemd-analyze rates the sandbox of the service from 0 (safe) to 10 (unsafe); 2 and below
+// is what a job that reads files and writes two directories can reach.
+TEST(NightlyJob, TheServiceIsSandboxed) {
+  QLX_NEEDS_TOOL("systemd-analyze");
+  const test::ScratchDirectory scratch;
+  const std::vector<std::string> units = copy_units(scratch.path(), "");
+  const std::string service = (scratch.path() / kService).string();
+  const test::CommandResult result =
+      test::run_command({"systemd-analyze", "security", "--offline=yes", "--threshold=20", service},
+                        {}, scratch.path().string());
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string overall = "Overall exposure level for " + kService + ": ";
+  const std::size_t at = result.output.find(overall);
+  ASSERT_NE(at, std::string::npos) << result.output;
+  EXPECT_LE(std::stod(result.output.substr(at + overall.size())), 2.0) << result.output.substr(at);
+}
+
+// The sandbox leaves writable what the job writes: the work directory and the directory of
+// the bulletins that the example board's configuration names (item 4), on the service's
+// drive root.
+TEST(NightlyJob, TheSandboxLetsTheJobWriteItsFiles) {
+  const Service service = read_service(kUnits / kService);
+  std::string root;
+  for (const std::string& setting : service.environment) {
+    if (setting.starts_with("QLX_DRIVE=")) root = setting.substr(std::string("QLX_DRIVE=").size());
+  }
+  ASSERT_EQ(root, kBoardRoot);
+  std::istringstream configuration(test::read_file(kBoard / "INI_MORV.TXT"));
+  std::string bulletin;
+  for (int item = 0; item < 4; ++item) std::getline(configuration, bulletin);
+  bulletin.erase(bulletin.find_last_not_of("\r") + 1);
+  const fs::path work = fs::path(root) / "QLX_PROG";
+  const fs::path bulletins = (work / bulletin).lexically_normal().parent_path();
+  for (const fs::path& needed : {work, bulletins}) {
+    EXPECT_NE(std::find(service.writable.begin(), service.writable.end(), needed.string()),
+              service.writable.end())
+        << needed << " is not among the ReadWritePaths= of the service";
+  }
 }
 
 // The example board on a scratch drive, its logs where the service looks for them.
@@ -124,6 +172,12 @@ class NightlyRun : public ::testing::Test {
     }
     copy_units(units_.path(), drive_.path().string());
     service_ = read_service(units_.path() / kService);
+    // The job's script runs qlx_morv from the PATH: the program under test.
+    fs::create_directories(programs_.path());
+    fs::create_symlink(test::binary_path(), programs_.path() / "qlx_morv");
+    const char* path = std::getenv("PATH");
+    service_.environment.push_back("PATH=" + programs_.path().string() + ":" +
+                                   (path != nullptr ? path : "/usr/bin:/bin"));
   }
 
   // Runs the service's commands in order as systemd does: the first that fails ends it.
@@ -147,28 +201,40 @@ class NightlyRun : public ::testing::Test {
 
   test::ScratchDirectory drive_;
   test::ScratchDirectory units_;
+  test::ScratchDirectory programs_;
   std::vector<fs::path> logs_;
   Service service_;
 };
 
-TEST_F(NightlyRun, WritesAReadyBulletinAndEmptiesTheLogs) {
+TEST_F(NightlyRun, WritesAReadyBulletinAndKeepsTheLogs) {
   ASSERT_FALSE(logs_.empty());
-  ASSERT_EQ(service_.commands.size(), 3u);
+  ASSERT_EQ(service_.commands.size(), 1u);
   const std::string output = run_service();
+  EXPECT_NE(output.find(" All speeds successfully added"), std::string::npos) << output;
   EXPECT_NE(output.find(" Your new bulletin is now ready for use..... "), std::string::npos)
       << output;
   EXPECT_TRUE(fs::exists(drive_.path() / "BOARD/BULL3"));
   EXPECT_TRUE(fs::exists(drive_.path() / "BOARD/BULL3.GR"));
   EXPECT_GT(speeds(), 0u);
-  for (const fs::path& log : logs_) EXPECT_EQ(fs::file_size(log), 0u) << log;
+  for (const fs::path& log : logs_) {
+    EXPECT_EQ(test::read_file(log), test::read_file(kBoard / log.filename())) << log;
+  }
 }
 
+// The board writes on into its logs; each night adds what came since the last.
 TEST_F(NightlyRun, CountsEachLogonOnceNightAfterNight) {
   run_service();
   const std::size_t first_night = speeds();
   run_service();
   EXPECT_EQ(speeds(), first_night) << "a second night without logons added speeds";
-  test::write_file(logs_.front(), "03:10:44 Login: Hanna Berg at 14400 bps\r\n");
+  // NODE2.LOG ends with a line end (CALLS1.LOG with an end-of-file mark, behind which
+  // nothing is read).
+  const fs::path log = drive_.path() / "BOARD/NODE2.LOG";
+  ASSERT_NE(std::find(logs_.begin(), logs_.end(), log), logs_.end());
+  {
+    std::ofstream appended(log, std::ios::binary | std::ios::app);
+    appended << "03:10:44 Login: Hanna Berg at 14400 bps\r\n";
+  }
   run_service();
   EXPECT_EQ(speeds(), first_night + 1) << "the third night's one logon";
 }

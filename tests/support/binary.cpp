@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -29,7 +31,65 @@ std::string quoted(const std::string& text) {
   return result + "'";
 }
 
+// What a shell command writes to standard output and standard error.
+std::string output_of(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 256> buffer{};
+  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+    output.append(buffer.data(), got);
+  }
+  ::pclose(pipe);
+  return output;
+}
+
+// The fixed clock of run_binary: libfaketime preloaded into the program, its clock started
+// at the given moment by FAKETIME="@...". The faketime wrapper would make a semaphore in
+// /dev/shm under a name made of its process id and stop when it cannot (a killed run's
+// debris, a /dev/shm that cannot be written); the library preloaded by itself goes on
+// without one.
+struct FixedClock {
+  std::string settings;  // the settings that preload it, empty when it cannot start
+  std::string problem;   // why it cannot start
+};
+
+const FixedClock& fixed_clock() {
+  static const FixedClock clock = [] {
+    FixedClock found;
+    const std::string probe_time = "2001-02-03 04:05:06";
+    // $LIB is expanded by the dynamic loader, as the faketime wrapper has it.
+    for (const char* library :
+         {"/usr/$LIB/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1",
+          "/usr/lib/faketime/libfaketime.so.1"}) {
+      const std::string settings = "LD_PRELOAD=" + quoted(library);
+      const std::string output =
+          output_of("env " + settings + " FAKETIME=" + quoted("@" + probe_time) + " date '+%F %T'");
+      if (output == probe_time + "\n") {
+        found.settings = settings;
+        return found;
+      }
+      if (output.find("cannot be preloaded") == std::string::npos) {
+        found.problem = "libfaketime does not start the clock here (`date` under it said \"" +
+                        output.substr(0, output.find('\n')) + "\")";
+        return found;
+      }
+    }
+    found.problem = "libfaketime is not installed (scripts/tools.sh test installs it)";
+    return found;
+  }();
+  return clock;
+}
+
 }  // namespace
+
+std::string tool_problem(const std::string& tool) {
+  if (tool == "faketime") {
+    const std::string& problem = fixed_clock().problem;
+    return problem.empty() ? problem : problem + ", and this test needs a fixed clock";
+  }
+  return have_tool(tool) ? std::string() : tool + " is not installed, and this test needs it";
+}
 
 std::string cp437_of_console(std::string_view utf8) {
   static const std::map<std::string, char> bytes = [] {
@@ -102,9 +162,6 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
       " && env -u QLX_DRIVE -u NO_COLOR -u FORCE_COLOR -u CLICOLOR_FORCE LC_ALL=C.UTF-8";
   if (!options.drive.empty()) command += " QLX_DRIVE=" + quoted(options.drive);
   for (const std::string& setting : options.env) command += " " + quoted(setting);
-  if (!options.time.empty() && have_tool("faketime")) {
-    command += " faketime " + quoted(options.time);
-  }
   if (options.file_size_limit > 0) {
     command += " prlimit --fsize=" + std::to_string(options.file_size_limit);
   }
@@ -112,6 +169,12 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
     command += " setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
   for (const std::string& part : options.wrapper) command += " " + quoted(part);
+  // The clock goes to the program alone: a tool before it that took libfaketime too would
+  // make the shared memory of the clock for the processes it starts, as root for setpriv,
+  // and leave it behind when it gives its place to the next one.
+  if (!options.time.empty() && !fixed_clock().settings.empty()) {
+    command += " env " + fixed_clock().settings + " FAKETIME=" + quoted("@" + options.time);
+  }
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += options.close_input ? " <&-" : " < " + quoted(io / "input");

@@ -1,5 +1,5 @@
 // Runs the built program as an operator would: in a directory, with a drive root, typed
-// answers on standard input and the clock fixed by faketime.
+// answers on standard input and the clock fixed by libfaketime.
 #pragma once
 
 #include <string>
@@ -36,12 +36,17 @@ struct BinaryResult {
 // code page 437 bytes it is made of.
 std::string cp437_of_console(std::string_view utf8);
 
-// Runs the program (in the locale C.UTF-8 unless `env` says otherwise). The clock is fixed only where faketime is installed: a test whose
-// result depends on the date or the time says so with QLX_NEEDS_TOOL("faketime").
+// Runs the program (in the locale C.UTF-8 unless `env` says otherwise). The clock is fixed
+// (libfaketime preloaded, its clock started at `time`) only where libfaketime can start: a
+// test whose result depends on the date or the time says so with QLX_NEEDS_TOOL("faketime").
 BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryOptions& options);
 
 // True when the command `tool` is on the PATH.
 bool have_tool(const std::string& tool);
+
+// Why a test cannot use `tool`, empty when it can: the command is not on the PATH, or for
+// "faketime" (the fixed clock of run_binary), libfaketime is missing or cannot start.
+std::string tool_problem(const std::string& tool);
 
 // The path of the program under test: $QLX_TEST_BINARY when it is set, else the one built
 // with the tests.
@@ -75,10 +80,10 @@ bool can_run_unprivileged();
     }                                                                           \
   } while (false)
 
-// Skips the test, naming the tool, when a tool it needs is not installed.
-#define QLX_NEEDS_TOOL(tool)                                                 \
-  do {                                                                       \
-    if (!::qlx::test::have_tool(tool)) {                                     \
-      GTEST_SKIP() << (tool) << " is not installed, and this test needs it"; \
-    }                                                                        \
+// Skips the test, saying why, when a tool it needs is not installed or cannot start.
+#define QLX_NEEDS_TOOL(tool)                                                             \
+  do {                                                                                   \
+    if (const std::string problem = ::qlx::test::tool_problem(tool); !problem.empty()) { \
+      GTEST_SKIP() << problem;                                                           \
+    }                                                                                    \
   } while (false)

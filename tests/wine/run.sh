@@ -73,7 +73,17 @@ cat > "$wrapper" << EOF
 case \${QLX_DRIVE-} in
   /*) QLX_DRIVE="Z:\$(printf '%s' "\$QLX_DRIVE" | tr / '\\\\')"; export QLX_DRIVE ;;
 esac
-exec wine '$program' "\$@"
+wine '$program' "\$@"
+status=\$?
+# libfaketime, when the test preloads it, made the shared memory of its clock for wine's
+# processes in this process (its names end in the process id), and the shell, which ends
+# through _exit(), would leave it behind.
+for name in \${FAKETIME_SHARED-}; do
+  case \$name in
+    */faketime_*_\$\$) rm -f "/dev/shm/\${name#/}" "/dev/shm/sem.\${name#/}" ;;
+  esac
+done
+exit "\$status"
 EOF
 chmod +x "$wrapper"
 
