@@ -58,7 +58,7 @@ void run_program(RunContext& run, std::string_view command_line) {
   if (!std::filesystem::is_directory(root)) {
     const bool missing = root.type() == std::filesystem::file_type::not_found;
     run.console.text(" QLX_DRIVE names " + drive_root +
-                     (missing ? ", which does not exist: make that directory first."
+                     (missing ? ", which does not exist; make it first."
                               : ", which is not a directory."));
     run.console.line_end();
     run.errors.line(drive_root + ": " +

@@ -152,7 +152,7 @@ TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
     std::string said;
     std::string reason;
   } rows[] = {
-      {"/no/such/dir", ", which does not exist: make that directory first.",
+      {"/no/such/dir", ", which does not exist; make it first.",
        "No such file or directory"},
       {(dir.path() / "file").string(), ", which is not a directory.", "Not a directory"},
   };
@@ -196,6 +196,7 @@ TEST(FirstDay, AWorkDirectoryThatCannotBeMadeIsNamed) {
 // A QLX_DRIVE relative to the directory the program is started in names the same drive
 // after the work directory is entered.
 TEST(FirstDay, ARelativeDriveRootIsTheSameOnceTheWorkDirectoryIsEntered) {
+  QLX_POSIX_PROGRAM_ONLY("Windows resolves a drive letter itself, on a drive of its own");
   const test::ScratchDirectory dir;
   const fs::path drive = dir.path() / "bbs";
   fs::create_directories(drive / "QLX_PROG");

@@ -143,7 +143,8 @@ TEST(LogMarks, ALogThatCannotBeReadIsToldAndLosesNothing) {
               std::string::npos)
         << result.output;
     EXPECT_TRUE(result.output.ends_with(test::console_lines({test::kAllAdded})));
-    EXPECT_EQ(result.errors, "qlx_morv: cannot read " + (drive.work() / "CALLS2.LOG").string() +
+    EXPECT_EQ(result.errors, "qlx_morv: cannot read " +
+                                 test::drive_as_given((drive.work() / "CALLS2.LOG").string()) +
                                  ": No such file or directory\n");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds(1000, 1009));
@@ -209,7 +210,8 @@ TEST(LogMarks, MarksThatCannotBeReadStopTheRunBeforeAnythingChanges) {
   EXPECT_NE(result.output.find(test::kVersionLine + "\n I cannot read LOGMARKS.DAT"),
             std::string::npos)
       << result.output;
-  EXPECT_EQ(result.errors, "qlx_morv: cannot read " + (drive.work() / "LOGMARKS.DAT").string() +
+  EXPECT_EQ(result.errors, "qlx_morv: cannot read " +
+                               test::drive_as_given((drive.work() / "LOGMARKS.DAT").string()) +
                                ": it holds no log marks\n");
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "300\r\n");
   EXPECT_EQ(drive.get("LOGMARKS.DAT"), "1 99 not a mark\r\n");
