@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "console/error_stream.hpp"
 #include "files/files.hpp"
+#include "run/traps.hpp"
 #include "support/recorder.hpp"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include "config/board_files.hpp"
 #include "console/keyboard.hpp"
 #include "files/files.hpp"
-#include "files/run_lock.hpp"
+#include "run/run_lock.hpp"
 
 namespace qlx {
 namespace {

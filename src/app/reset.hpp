@@ -1,7 +1,7 @@
 // RST: SPEEDATA.TXT deleted after the operator confirms it in capitals.
 #pragma once
 
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

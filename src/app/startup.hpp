@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

@@ -1,7 +1,7 @@
 // The screens that start-up shows itself: the syntax screen, the help and the version.
 #pragma once
 
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

@@ -4,7 +4,7 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "files/dos_names.hpp"
-#include "files/run_lock.hpp"
+#include "run/run_lock.hpp"
 #include "text/number_text.hpp"
 
 namespace qlx {

@@ -10,7 +10,7 @@
 #include "bulletin/key_counts.hpp"
 #include "config/configuration.hpp"
 #include "files/files.hpp"
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

@@ -12,7 +12,7 @@
 #include "console/colours.hpp"
 #include "console/keyboard.hpp"
 #include "console/title_box.hpp"
-#include "files/run_lock.hpp"
+#include "run/run_lock.hpp"
 #include "text/text.hpp"
 
 namespace qlx {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "files/files.hpp"
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

@@ -4,7 +4,7 @@
 #include "collect/speed_filter.hpp"
 
 #include "collect/speed_move.hpp"
-#include "files/run_lock.hpp"
+#include "run/run_lock.hpp"
 
 namespace qlx {
 namespace {

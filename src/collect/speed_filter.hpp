@@ -6,7 +6,7 @@
 
 #include "collect/log_marks.hpp"
 #include "files/files.hpp"
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/board_files.hpp"
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

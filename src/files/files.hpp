@@ -1,9 +1,10 @@
-// files/ holds the files and their steps, the file system seam, the error traps and the
-// run context that the commands share.
+// files/ holds the files and their steps, the file system seam and the names of the
+// configuration's files.
 //
 // Text files as the commands use them. Every step that fails (an open, a read, a write, a
-// close, an end-of-file test) is handed to the error trap in force; under the skip trap the
-// step has no effect and the caller goes on.
+// close, an end-of-file test) is handed to a reporter, the error trap in force, which
+// decides what it means: under the skip trap the step has no effect and the caller goes
+// on.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,20 @@
 #include <string_view>
 
 #include "files/file_system.hpp"
-#include "files/traps.hpp"
 #include "text/item_reader.hpp"
 
 namespace qlx {
+
+// Where the files hand a step that failed: the step, and the failure as standard error
+// tells it (the file as the system resolved it and the system's reason). A reporter may
+// end the run from there.
+class FailureReporter {
+ public:
+  virtual void fail(std::string_view step, std::string_view failure) = 0;
+
+ protected:
+  ~FailureReporter() = default;
+};
 
 // A file open for reading, or a handle that is not open.
 class InFile {
@@ -25,7 +36,7 @@ class InFile {
   // The bytes a file is read in at a time.
   static constexpr std::size_t kReadPart = std::size_t{1} << 16;
 
-  InFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
+  InFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
 
   void open(const std::string& name);
   // Closing a file that is not open does nothing.
@@ -138,7 +149,7 @@ class InFile {
   void fail(const std::string& step, const std::string& reason);
 
   FileSystem& files_;
-  Traps& traps_;
+  FailureReporter& traps_;
   std::string name_;
   std::unique_ptr<ByteSource> source_;
   PartSource* part_ = nullptr;  // source_, when only a part of the file is read
@@ -156,7 +167,7 @@ class InFile {
 // rest of the line it was in is not written.
 class OutFile {
  public:
-  OutFile(FileSystem& files, Traps& traps) : files_(files), traps_(traps) {}
+  OutFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
   // At the end of the program the pending output is written; a failure is not reported.
   ~OutFile();
   OutFile(const OutFile&) = delete;
@@ -218,7 +229,7 @@ class OutFile {
   void blanks(std::int64_t count);
 
   FileSystem& files_;
-  Traps& traps_;
+  FailureReporter& traps_;
   std::string name_;
   std::unique_ptr<ByteSink> sink_;
   std::string buffer_;

@@ -1,5 +1,6 @@
-// The operating system, seen through the few calls the program needs. Each system has one
-// source file that implements this header; nothing else in the program talks to the OS.
+// The operating system, seen through the few calls the program needs. Each system has its
+// own source file that implements this header (Windows a second one for its console);
+// nothing else in the program talks to the OS.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/version.hpp"
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 #include "support/recorder.hpp"
 
 namespace qlx::test {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/files.hpp"
+
 namespace qlx {
 
 class Console;
@@ -15,7 +17,7 @@ class ErrorStream;
 // closed as the stack unwinds, and the program ends with exit status 0.
 struct ProgramEnd {};
 
-class Traps {
+class Traps final : public FailureReporter {
  public:
   Traps(Console& console, ErrorStream& errors, std::string& current_text,
         const std::string& version_string)
@@ -36,7 +38,7 @@ class Traps {
   // the file as the system resolved it and the system's reason ("cannot read
   // /srv/bbs/QLX_PROG/INI_MORV.TXT: No such file or directory"); without one, the step
   // itself is told. Returns only under the skip trap, which tells nothing.
-  void fail(std::string_view step, std::string_view failure = {});
+  void fail(std::string_view step, std::string_view failure = {}) override;
 
  private:
   enum class Kind { none, stop, skip };

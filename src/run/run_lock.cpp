@@ -1,4 +1,4 @@
-#include "files/run_lock.hpp"
+#include "run/run_lock.hpp"
 
 #include "files/files.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/run_context.hpp"
+#include "run/run_context.hpp"
 #include "platform/platform.hpp"
 
 namespace qlx {

@@ -1,4 +1,4 @@
-#include "files/traps.hpp"
+#include "run/traps.hpp"
 
 #include "console/console.hpp"
 #include "console/error_stream.hpp"

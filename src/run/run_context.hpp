@@ -1,4 +1,7 @@
-// What one run of the program works with: its console, keyboard, clock and files, the
+// run/ holds what one run of the program works with: its context, the error traps and the
+// lock that keeps runs apart.
+//
+// The run context: the console, keyboard, clock and files, what the environment asks, the
 // trap in force and the program-wide texts.
 #pragma once
 
@@ -9,7 +12,7 @@
 #include "console/error_stream.hpp"
 #include "console/keyboard.hpp"
 #include "files/file_system.hpp"
-#include "files/traps.hpp"
+#include "run/traps.hpp"
 
 namespace qlx {
 
