@@ -15,11 +15,6 @@ namespace {
 // Palette numbers in the order of the ANSI colour codes.
 constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool text_set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
 std::string colour_sequence(int foreground, int background) {
@@ -126,15 +121,6 @@ void StreamSink::write_pending() {
 void StreamSink::flush() {
   write_pending();
   if (stream_ != nullptr) std::fflush(stream_);
-}
-
-ColourChoice colour_choice_of_environment() {
-  ColourChoice choice;
-  choice.none = text_set("NO_COLOR");
-  const char* clicolor_force = std::getenv("CLICOLOR_FORCE");
-  choice.forced = text_set("FORCE_COLOR") ||
-                  (clicolor_force != nullptr && std::string_view(clicolor_force) != "0");
-  return choice;
 }
 
 std::unique_ptr<ConsoleSink> make_standard_output_sink(ColourChoice choice) {

@@ -61,13 +61,11 @@ class StreamSink final : public ConsoleSink {
 // The ANSI sequence that selects a colour pair of the 16-colour palette.
 std::string colour_sequence(int foreground, int background);
 
-// What the environment asks of the colours, by the published conventions of its variables.
+// What the environment asks of the colours (read once at start).
 struct ColourChoice {
-  bool none = false;    // NO_COLOR set and not empty: no colours, whatever else is set
-  bool forced = false;  // FORCE_COLOR set and not empty, or CLICOLOR_FORCE set and not "0":
-                        // colours and screen control also for a pipe or a file
+  bool none = false;    // no colours, whatever else is asked
+  bool forced = false;  // colours and screen control also for a pipe or a file
 };
-ColourChoice colour_choice_of_environment();
 
 // The sink for standard output: a terminal gets colours, a pipe plain lines, unless the
 // choice says otherwise. A console that takes text through the system's console calls
