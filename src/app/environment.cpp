@@ -42,8 +42,9 @@ Environment read_environment() {
   options.exit_status = switched_on("QLX_EXIT_STATUS");
   const char* clicolor_force = variable("CLICOLOR_FORCE");
   environment.colours.none = set_and_not_empty("NO_COLOR");
-  environment.colours.forced = set_and_not_empty("FORCE_COLOR") ||
-                               (clicolor_force != nullptr && std::string_view(clicolor_force) != "0");
+  environment.colours.forced =
+      set_and_not_empty("FORCE_COLOR") ||
+      (clicolor_force != nullptr && std::string_view(clicolor_force) != "0");
   return environment;
 }
 

@@ -57,12 +57,11 @@ void run_program(RunContext& run, std::string_view command_line) {
   const auto root = std::filesystem::status(drive_root, error);
   if (!std::filesystem::is_directory(root)) {
     const bool missing = root.type() == std::filesystem::file_type::not_found;
-    run.console.text(" QLX_DRIVE names " + drive_root +
-                     (missing ? ", which does not exist; make it first."
-                              : ", which is not a directory."));
+    run.console.text(
+        " QLX_DRIVE names " + drive_root +
+        (missing ? ", which does not exist; make it first." : ", which is not a directory."));
     run.console.line_end();
-    run.errors.line(drive_root + ": " +
-                    (error ? error.message() : platform::error_text(ENOTDIR)));
+    run.errors.line(drive_root + ": " + (error ? error.message() : platform::error_text(ENOTDIR)));
     throw ProgramEnd{};
   }
   const std::string work = work_directory(drive_root);
@@ -79,10 +78,9 @@ void run_program(RunContext& run, std::string_view command_line) {
     const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
                                    ? run.files.failure_reason()
                                    : not_made;
-    run.traps.fail("enter " + work, work + ": " + reason +
-                                        (run.options.drive_given
-                                             ? ""
-                                             : "; set QLX_DRIVE to a directory of yours"));
+    run.traps.fail("enter " + work,
+                   work + ": " + reason +
+                       (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
   }
   Configuration config = read_configuration(run);
   config.colour_bulletin_file = config.bulletin_file + ".GR";

@@ -33,8 +33,8 @@ bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
       say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
                        shown_name(*bulletin, config) + ", which is the file " + kept +
                        " in \\QLX_PROG.");
-      say(console, " No bulletin has been written, and " + std::string(kept) +
-                       " has been kept as it was.");
+      say(console,
+          " No bulletin has been written, and " + std::string(kept) + " has been kept as it was.");
       say(console, " Your new bulletin is not ready for use. ");
       run.tell_failure("refused to write the bulletin " +
                        resolved_name(dos_file_name(*bulletin, run.options.drive_root)) +

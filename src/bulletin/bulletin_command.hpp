@@ -1,5 +1,6 @@
-// The bulletin command step by step: the head of both bulletin files, the walk over the
-// fifteen speed classes with their counts and rows, and the summary.
+// The bulletin command step by step: the head of both bulletin files (bulletin_files.cpp),
+// the walk over the fifteen speed classes with their counts and rows (class_counting.cpp),
+// and the summary (summary.cpp).
 #pragma once
 
 #include <array>
@@ -7,20 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/bulletin_files.hpp"
 #include "bulletin/key_counts.hpp"
 #include "config/configuration.hpp"
 #include "files/files.hpp"
 #include "run/run_context.hpp"
 
 namespace qlx {
-
-// Code page 437 glyphs of the bulletins.
-inline constexpr std::string_view kFullBlock = "\xDB";
-inline constexpr std::string_view kUpperHalf = "\xDF";
-inline constexpr std::string_view kLowerHalf = "\xDC";
-inline constexpr std::string_view kLeftHalf = "\xDD";
-inline constexpr std::string_view kRightHalf = "\xDE";
-inline constexpr std::string_view kDoubleBar = "\xCD";
 
 // The counting state that the class walk, the rows and the summary share.
 struct BulletinTally {
@@ -34,44 +28,6 @@ struct BulletinTally {
   float top_count = 0.0f;
   std::string top_key;
 };
-
-// The pieces of both bulletin files that are built once.
-struct BulletinPieces {
-  std::string top_rule;
-  std::string bottom_rule;
-  std::string csi;
-  std::string reset_sequence;
-  std::string double_rule;
-  std::string header_colour;
-};
-
-// What a class row shows besides the key.
-struct RowFigures {
-  std::string count_text;  // number_text of the count: a blank, then the digits
-  float percentage = 0.0f;
-  int bar_length = 0;           // one full block per 2 percent
-  std::string_view half_glyph;  // nothing, a left half block or a full block
-};
-
-RowFigures row_figures(float class_count, float item_total);
-
-// One pass over a file open for reading.
-struct ItemCounts {
-  std::uint64_t items = 0;
-  bool failed = false;  // a step failed (the file not open included); the counts stop there
-};
-
-// Counts the items of `file` up to its end into `counts`, and closes the file. A failing
-// step goes to the trap in force, and the counts stop there.
-ItemCounts count_items(InFile& file, KeyCounts& counts);
-
-// A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to
-// the power 24, where adding 1 no longer changes it.
-float float_count(std::uint64_t count);
-
-// The column from which a summary text of `length` characters is centred on `centre`:
-// centre - length / 2, a half going to the even neighbour.
-long summary_column(long centre, std::size_t length);
 
 class BulletinCommand {
  public:

@@ -6,6 +6,7 @@
 #include "console/title_box.hpp"
 #include "files/dos_names.hpp"
 #include "platform/platform.hpp"
+#include "text/cp437.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 

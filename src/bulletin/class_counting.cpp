@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_command.hpp"
+#include "bulletin/class_counting.hpp"
 #include "console/colours.hpp"
 
 namespace qlx {

@@ -1,8 +1,10 @@
 // The end of the command: the summary row and the update line of both bulletin files, and
 // the operator's last word on the console.
+#include "bulletin/summary.hpp"
 #include "bulletin/bulletin_command.hpp"
 #include "console/clock.hpp"
 #include "console/colours.hpp"
+#include "text/cp437.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -100,9 +102,9 @@ void BulletinCommand::show_outcome() {
          nullptr);
   }
   if (plain_.had_failure()) {
-    tell(" I could not write the bulletin file " + shown_name(config_.bulletin_file, config_) +
-             ". ",
-         nullptr, &plain_);
+    tell(
+        " I could not write the bulletin file " + shown_name(config_.bulletin_file, config_) + ". ",
+        nullptr, &plain_);
   }
   if (colour_.had_failure()) {
     tell(" I could not write the bulletin file " +

@@ -179,17 +179,15 @@ bool open_log(RunContext& run, InFile& log, const std::string& name) {
     log.open(resolved);
     return true;
   }
-  run.fail_told("open " + resolved + " for reading", "refused to read the log " +
-                                                        resolved_name(resolved) +
-                                                        ": it is the program's own " +
-                                                        resolved_name(kept));
+  run.fail_told("open " + resolved + " for reading",
+                "refused to read the log " + resolved_name(resolved) +
+                    ": it is the program's own " + resolved_name(kept));
   return false;
 }
 
 }  // namespace
 
-void scan_log(RunContext& run, const std::string& name, const std::string& shown,
-              OutFile& speeds) {
+void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
   const bool opened = open_log(run, log, name);

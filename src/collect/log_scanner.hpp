@@ -10,11 +10,10 @@
 
 namespace qlx {
 
-// Installs the skip trap, shows the header lines for the log `name` (as `shown`) and scans it item by
-// item: each logon gets its mark on the console and its speed value in `speeds`, which is
-// open for writing. A log that cannot be read is told on standard error.
-void scan_log(RunContext& run, const std::string& name, const std::string& shown,
-              OutFile& speeds);
+// Installs the skip trap, shows the header lines for the log `name` (as `shown`) and scans it item
+// by item: each logon gets its mark on the console and its speed value in `speeds`, which is open
+// for writing. A log that cannot be read is told on standard error.
+void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds);
 // The same with log marks: scans the whole lines that the log got since `mark`, or all of
 // them when it is no longer the log the mark was made on, and gives the mark it leaves.
 // Nothing when the log could not be read: its mark stays, and the speeds this scan found

@@ -137,8 +137,8 @@ bool complete_last_line(FileSystem& files) {
         files.read_at(kTemporarySpeedFile, start, static_cast<std::size_t>(block_end - start));
     if (!block || block->size() != block_end - start) return false;
     if (last) {
-      const std::size_t mark =
-          block->find(kEndOfFileMark, block->size() - std::min(block->size(), kEndOfFileMarkWindow));
+      const std::size_t mark = block->find(
+          kEndOfFileMark, block->size() - std::min(block->size(), kEndOfFileMarkWindow));
       if (mark != std::string::npos) block->resize(mark);
       if (!block->empty() && (block->back() == '\r' || block->back() == '\n')) return true;
       if (block->empty() && start == 0) return true;
@@ -250,8 +250,7 @@ void repair_unfinished_run(RunContext& run) {
     return;
   }
   const std::string failure = "cannot set right what an earlier GET left in " +
-                              resolved_name(kWorkDirectoryHere) + ": " +
-                              run.files.failure_reason();
+                              resolved_name(kWorkDirectoryHere) + ": " + run.files.failure_reason();
   run.traps.install_stop(
       {" An earlier GET did not finish, and what it left could not be set right.",
        " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."});

@@ -79,8 +79,8 @@ class ItemSource {
     failed_ = true;
     run_.traps.fail("read " + std::string(kConfigurationFile),
                     resolved_name(kConfigurationFile) + ": item " + std::to_string(number_) + " (" +
-                        item_name(number_) + ") is longer than " +
-                        std::to_string(kLongestItem) + " characters");
+                        item_name(number_) + ") is longer than " + std::to_string(kLongestItem) +
+                        " characters");
     return {};
   }
 

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "console/colours.hpp"
+#include "text/cp437.hpp"
 
 namespace qlx {
 namespace {
-
-constexpr std::string_view kFullBlock = "\xDB";
 
 // " ", then the frame line: a block, 76 of `glyph`, a block.
 void frame_line(Console& console, char glyph) {

@@ -27,7 +27,6 @@ std::string dos_file_name(const std::string& name, const std::string& drive_root
 // trailing dots and blanks, however the directory is reached, and by identity for a link
 // or another spelling of a file that exists; nullptr when it stands for none of them.
 const char* kept_file_named(FileSystem& files, const std::string& name,
-                            const std::string& drive_root,
-                            std::span<const char* const> kept_files);
+                            const std::string& drive_root, std::span<const char* const> kept_files);
 
 }  // namespace qlx

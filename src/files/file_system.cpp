@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class StdioSource final : public ByteSource {
  public:
   explicit StdioSource(std::FILE* file) : file_(file) {}

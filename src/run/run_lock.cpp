@@ -18,9 +18,9 @@ RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view
   run.traps.install_stop(
       {" I could not lock " + std::string(shown) + " against other runs of QLX_MORV.",
        " Nothing has been done. Program halted....."});
-  run.fail_told("lock " + directory, "cannot lock " + resolved_name(directory) +
-                                         " against other runs: " +
-                                         platform::error_text(lock_.error()));
+  run.fail_told("lock " + directory,
+                "cannot lock " + resolved_name(directory) +
+                    " against other runs: " + platform::error_text(lock_.error()));
 }
 
 }  // namespace qlx

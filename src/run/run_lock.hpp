@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_context.hpp"
 #include "platform/platform.hpp"
+#include "run/run_context.hpp"
 
 namespace qlx {
 

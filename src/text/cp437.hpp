@@ -8,6 +8,14 @@
 
 namespace qlx {
 
+// Code page 437 glyphs of the bulletins and of the console's title boxes.
+inline constexpr std::string_view kFullBlock = "\xDB";
+inline constexpr std::string_view kUpperHalf = "\xDF";
+inline constexpr std::string_view kLowerHalf = "\xDC";
+inline constexpr std::string_view kLeftHalf = "\xDD";
+inline constexpr std::string_view kRightHalf = "\xDE";
+inline constexpr std::string_view kDoubleBar = "\xCD";
+
 // The Unicode character that a code page 437 byte shows; control codes show as their
 // glyphs (1 as U+263A), 0 as a blank.
 char32_t cp437_character(unsigned char code);

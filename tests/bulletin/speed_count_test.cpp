@@ -4,11 +4,14 @@
 #include <random>
 #include <stdexcept>
 
-#include "bulletin/bulletin_command.hpp"
+#include "bulletin/bulletin_files.hpp"
+#include "bulletin/class_counting.hpp"
 #include "bulletin/key_counts.hpp"
+#include "bulletin/summary.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
+#include "text/cp437.hpp"
 
 namespace qlx {
 namespace {
