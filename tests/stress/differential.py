@@ -161,11 +161,17 @@ def configuration(rng, log_names):
     return b"".join(item + b"\r\n" for item in items)
 
 
+# The locale of the runs: in UTF-8 a pipe gets the console's text as UTF-8 from every build.
+LOCALE = "C.UTF-8"
+
+
 def run(program, args, cwd, drive, answer=None):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", "TERM": "dumb",
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": LOCALE, "TERM": "dumb",
            "QLX_DRIVE": drive}
+    # The console is compared; standard error, which names failures with their reasons, is
+    # not part of it.
     result = subprocess.run(["faketime", FIXED_TIME, program] + args, cwd=cwd, env=env,
-                            input=answer, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            input=answer, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             timeout=120, check=False)
     return result.returncode, result.stdout
 
