@@ -26,18 +26,33 @@ std::string colour_sequence(int foreground, int background) {
 }
 
 StreamSink::StreamSink(std::unique_ptr<platform::ConsoleScreen> screen, TerminalOptions options)
-    : screen_(std::move(screen)), options_(options) {}
+    : screen_(std::move(screen)), options_(options) {
+  make_shown();
+}
 
 StreamSink::StreamSink(std::FILE* stream, TerminalOptions options)
     : stream_(stream), options_(options) {
-  if (!options_.in_locale_charset) return;
-  for (std::size_t code = 128; code < 256; ++code) {
-    std::string shown = platform::cp437_for_terminal(static_cast<unsigned char>(code));
-    const bool control = std::any_of(shown.begin(), shown.end(), [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return byte < 32 || (byte >= 0x7F && byte <= 0x9F);
-    });
-    upper_half_[code - 128] = shown.empty() || control ? "?" : shown;
+  make_shown();
+}
+
+void StreamSink::make_shown() {
+  for (std::size_t code = 0; code < 256; ++code) {
+    const auto byte = static_cast<unsigned char>(code);
+    std::string& shown = shown_[code];
+    if (options_.utf8) {
+      shown = cp437_as_utf8(byte);
+    } else if (code >= 128 && options_.in_locale_charset) {
+      shown = platform::cp437_for_terminal(byte);
+      const bool control = std::any_of(shown.begin(), shown.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 32 || (b >= 0x7F && b <= 0x9F);
+      });
+      if (shown.empty() || control) shown = "?";
+    } else if (code < 32 || code == 127) {
+      shown = "?";
+    } else {
+      shown = std::string(1, static_cast<char>(byte));
+    }
   }
 }
 
@@ -67,14 +82,11 @@ void StreamSink::put(std::string_view characters) {
   send_colours();
   for (const char c : characters) {
     const auto code = static_cast<unsigned char>(c);
-    if (options_.utf8) {
-      pending_ += cp437_as_utf8(code);
-    } else if (code >= 128 && options_.in_locale_charset) {
-      pending_ += upper_half_[code - 128];
-    } else if (code < 32 || code == 127) {
-      pending_ += '?';
-    } else {
+    // Printable ASCII is itself in every character set.
+    if (code >= 32 && code < 127) {
       pending_ += c;
+    } else {
+      pending_ += shown_[code];
     }
   }
   if (pending_.size() >= 8192) flush();

@@ -50,7 +50,10 @@ class StreamSink final : public ConsoleSink {
   std::FILE* stream_ = nullptr;
   std::unique_ptr<platform::ConsoleScreen> screen_;
   TerminalOptions options_;
-  std::array<std::string, 128> upper_half_;  // codes 128 to 255 in the locale's set
+  // How each code page 437 byte is shown, by the options.
+  void make_shown();
+
+  std::array<std::string, 256> shown_;
   std::string pending_;
   int foreground_ = kDefaultColour;
   int background_ = kDefaultColour;

@@ -95,8 +95,12 @@ void InFile::fail(const std::string& step, const std::string& reason) {
   traps_.fail(step, failure_);
 }
 
-bool InFile::fail_at_end(const std::string& step) {
-  fail(step, source_ != nullptr ? source_->failure_reason() : "it is not open");
+bool InFile::fail_at_end(bool read) {
+  if (read) {
+    fail("read " + name_, source_->failure_reason());
+  } else {
+    fail("test the end of a file that is not open", "it is not open");
+  }
   return true;
 }
 
@@ -133,16 +137,12 @@ std::uintmax_t InFile::part_end() const {
   return part_ != nullptr ? part_->text_end() : 0;
 }
 
-bool InFile::ready_to_read() {
+void InFile::fail_not_ready() {
   if (reader_ == nullptr) {
     fail("read from a file that is not open", "it is not open");
-    return false;
-  }
-  if (at_end()) {
+  } else {
     fail("read past the end of " + name_, "it has no more items");
-    return false;
   }
-  return true;
 }
 
 std::string_view InFile::read_any_item() {

@@ -46,9 +46,9 @@ class InFile {
   // True when no character is left to read. On a file that is not open, or when the read
   // fails, the step fails and the answer is true.
   bool at_end() {
-    if (reader_ == nullptr) return fail_at_end("test the end of a file that is not open");
+    if (reader_ == nullptr) [[unlikely]] return fail_at_end(false);
     const bool end = reader_->at_end();
-    if (reader_->take_failure()) return fail_at_end("read " + name_);
+    if (reader_->take_failure()) [[unlikely]] return fail_at_end(true);
     return end;
   }
 
@@ -142,8 +142,15 @@ class InFile {
   class PartSource;
 
   std::string_view read_any_item();
-  bool fail_at_end(const std::string& step);
-  bool ready_to_read();
+  // The failure of an end-of-file test: of a read, or of a file that is not open. True.
+  [[gnu::cold]] bool fail_at_end(bool read);
+  bool ready_to_read() {
+    if (reader_ != nullptr && !at_end()) [[likely]] return true;
+    fail_not_ready();
+    return false;
+  }
+  // A read of a file that is not open, or past its end.
+  [[gnu::cold]] void fail_not_ready();
   // Keeps the first failure of the file, with the reason `reason` gives.
   void note_failure(const std::string& reason);
   void fail(const std::string& step, const std::string& reason);
