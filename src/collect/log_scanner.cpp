@@ -39,11 +39,11 @@ class LogonRecorder {
         return;
       case LogonKind::local:
         marks_.add('l');
-        speeds_.text("local\r\n");
+        speeds_.whole_line("local\r\n");
         return;
       case LogonKind::speed:
         marks_.add('s');
-        speeds_.text(speed_line(logon.speed));
+        speeds_.whole_line(speed_line(logon.speed));
         return;
     }
   }

@@ -59,7 +59,7 @@ class ValueFilter {
     value.copy(line.data(), value.size());
     line[value.size()] = '\r';
     line[value.size() + 1] = '\n';
-    speed_data_.text(std::string_view(line.data(), value.size() + 2));
+    speed_data_.whole_line(std::string_view(line.data(), value.size() + 2));
     if (value != "local") marks_.add('s');
   }
 

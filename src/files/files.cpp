@@ -13,7 +13,6 @@
 namespace qlx {
 namespace {
 
-constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
 constexpr std::size_t kLongestHeldLine = std::size_t{1} << 20;
 constexpr long kFileWidth = 255;
 
@@ -302,7 +301,7 @@ void OutFile::text(std::string_view item) {
                            [](char c) { return static_cast<unsigned char>(c) >= 32; });
   // Written out where a line ends, once there is enough; a line longer than can be held is
   // written out in parts.
-  if ((line_ended && buffer_.size() >= kOutputBuffer) || buffer_.size() >= kLongestHeldLine) {
+  if ((line_ended && buffer_.size() >= OutFile::kOutputBuffer) || buffer_.size() >= kLongestHeldLine) {
     write_out();
   }
 }

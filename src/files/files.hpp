@@ -174,6 +174,9 @@ class InFile {
 // rest of the line it was in is not written.
 class OutFile {
  public:
+  // The output held before it is written out, at a line end.
+  static constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
+
   OutFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
   // At the end of the program the pending output is written; a failure is not reported.
   ~OutFile();
@@ -190,6 +193,16 @@ class OutFile {
 
   // Output items: a text as it is, a number as its number_text and one blank.
   void text(std::string_view item);
+  // A whole line, as text() writes it: `line` begins a line, ends with CR LF and holds no
+  // other line end. The way a file of one value per line is written fast.
+  void whole_line(std::string_view line) {
+    if (sink_ == nullptr || dropping_line_ || column_ != 1) [[unlikely]] {
+      text(line);
+      return;
+    }
+    buffer_ += line;
+    if (buffer_.size() >= kOutputBuffer) write_out();
+  }
   void number(float value);
   void line_end() { text("\r\n"); }
   void zone();
