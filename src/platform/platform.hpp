@@ -130,7 +130,8 @@ std::tm local_calendar(std::time_t seconds);
 // A lock that runs of the program take on a directory they work in, so that they exclude
 // each other. The system releases it when the process ends, so a killed run leaves no lock
 // behind. On POSIX systems it is a lock on the directory itself; on Windows a lock on the
-// hidden file QLX_MORV.LCK in it.
+// hidden file QLX_MORV.LCK in it, opened to be deleted when the last run closes it, so that
+// none is left behind.
 class DirectoryLock {
  public:
   enum class Mode { shared, exclusive };
