@@ -274,3 +274,38 @@ TEST(FirstDay, NoColourWinsOverForcedColour) {
 
 }  // namespace
 }  // namespace qlx
+
+namespace qlx {
+namespace {
+
+// A board name between box glyphs of code page 437 is valid UTF-8 of other characters: it
+// is taken as the code page 437 it is, and the bulletin shows the glyphs.
+TEST(FirstDay, BoxGlyphsThatLookLikeUtf8StayGlyphs) {
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[1] = "\xC9\xBB Harbour \xC8\xBC";
+  drive.configure(lines);
+  drive.put("SPEEDATA.TXT", "2400\r\n");
+  drive.run({"BLT"});
+  EXPECT_NE(drive.get("BULL3").find(" Speeds at \xC9\xBB Harbour \xC8\xBC since: "),
+            std::string::npos);
+}
+
+// An item longer than any item needs stops the run as a broken configuration does, read in
+// bounded memory, and standard error names it.
+TEST(FirstDay, AnItemLongerThanAnyItemNeedsIsNamed) {
+  const ScratchDrive drive;
+  std::vector<std::string> lines = board_lines();
+  lines[1] = std::string(1 << 20, 'x');
+  drive.configure(lines);
+  const test::BinaryResult result = drive.run_with({"BLT"}, {"QLX_EXIT_STATUS=1"});
+  EXPECT_EQ(result.output, test::kConfigurationStopLines);
+  EXPECT_EQ(result.errors,
+            "qlx_morv: " + test::drive_as_given((drive.work() / "INI_MORV.TXT").string()) +
+                ": item 2 (board_name) is longer than 4096 characters\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(drive.has("BULL3"));
+}
+
+}  // namespace
+}  // namespace qlx
