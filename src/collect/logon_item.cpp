@@ -51,11 +51,15 @@ bool begins_with_digit(std::string_view text) {
 }  // namespace
 
 void DigitRun::feed(std::string_view piece) {
-  for (const char c : piece) {
-    const auto digit = static_cast<unsigned char>(c - '0');
-    if (digit > 9 || (digit == 0 && count_ == 0)) continue;
-    if (count_ == kBeyondRange) return;
-    significant_[count_++] = c;
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  // The digits stand in runs among other text: each run is found many bytes at a time.
+  while ((at = block_kernels::find_digit(at, end)) != end) {
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+      if (*at == '0' && count_ == 0) continue;
+      if (count_ == kBeyondRange) return;
+      significant_[count_++] = *at;
+    }
   }
 }
 

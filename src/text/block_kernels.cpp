@@ -152,6 +152,24 @@ const char* find_stop_in(const char* at, const char* end, bool blank) {
   return at;
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+template <typename Chunk>
+const char* find_digit_in(const char* at, const char* end) {
+  using C = Chunk;
+  for (; static_cast<std::size_t>(end - at) >= C::kBytes; at += C::kBytes) {
+    const typename C::Bytes bytes = C::load(at);
+    // At most '9' and not at most '/': from '0' to '9'.
+    const std::uint64_t found =
+        C::bits(C::at_most(bytes, '9')) & ~C::bits(C::at_most(bytes, '/'));
+    if (found != 0) return at + std::countr_zero(found);
+  }
+  while (at < end && !is_digit(*at)) ++at;
+  return at;
+}
+
 }  // namespace
 
 namespace portable {
@@ -166,6 +184,9 @@ const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
 }
 const char* find_stop(const char* at, const char* end, bool blank) {
   return find_stop_in<WordChunk>(at, end, blank);
+}
+const char* find_digit(const char* at, const char* end) {
+  return find_digit_in<WordChunk>(at, end);
 }
 }  // namespace portable
 
@@ -182,6 +203,9 @@ const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
 }
 const char* find_stop(const char* at, const char* end, bool blank) {
   return find_stop_in<Sse2Chunk>(at, end, blank);
+}
+const char* find_digit(const char* at, const char* end) {
+  return find_digit_in<Sse2Chunk>(at, end);
 }
 }  // namespace sse2
 namespace in_use = sse2;
@@ -203,6 +227,10 @@ const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
 
 const char* find_stop(const char* at, const char* end, bool blank) {
   return in_use::find_stop(at, end, blank);
+}
+
+const char* find_digit(const char* at, const char* end) {
+  return in_use::find_digit(at, end);
 }
 
 }  // namespace qlx::block_kernels

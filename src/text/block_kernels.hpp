@@ -48,6 +48,9 @@ const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 // NUL byte, and with `blank` a blank (which ends a number); `end` when there is none.
 const char* find_stop(const char* at, const char* end, bool blank);
 
+// The first decimal digit in [at, end); `end` when there is none.
+const char* find_digit(const char* at, const char* end);
+
 // Each kernel by itself, for the tests that hold them against each other: the portable one
 // in every build, the SSE2 one where the compiler targets it.
 namespace portable {
@@ -55,6 +58,7 @@ void classify(const char* at, std::size_t blocks, BlockBits* out);
 LineBits line_bits(const char* at);
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 const char* find_stop(const char* at, const char* end, bool blank);
+const char* find_digit(const char* at, const char* end);
 }  // namespace portable
 
 #if defined(QLX_SSE2)
@@ -63,6 +67,7 @@ void classify(const char* at, std::size_t blocks, BlockBits* out);
 LineBits line_bits(const char* at);
 const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
 const char* find_stop(const char* at, const char* end, bool blank);
+const char* find_digit(const char* at, const char* end);
 }  // namespace sse2
 #endif
 

@@ -84,6 +84,30 @@ TEST(BlockKernel, FindsTheFirstPairWithinTheEnd) {
             43);
 }
 
+TEST(BlockKernel, FindsTheFirstDigitWithinTheEnd) {
+  std::mt19937 random(24);
+  // Every byte around the digits: '/' and ':' next to them, and bytes beyond 127.
+  const std::string alphabet = std::string("/0123456789:a\xb0\xb9\xff ") + '\0';
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 90, 'x');
+    const std::size_t rare = 1 + random() % 30;
+    for (char& c : text) {
+      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
+    }
+    const std::unique_ptr<char[]> bytes = exact_copy(text);
+    for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 7) {
+      const std::size_t digit = text.find_first_of("0123456789", from);
+      const char* const found =
+          block_kernels::find_digit(bytes.get() + from, bytes.get() + text.size());
+      ASSERT_EQ(static_cast<std::size_t>(found - bytes.get()),
+                digit == std::string::npos ? text.size() : digit)
+          << ::testing::PrintToString(text) << " from " << from;
+      ASSERT_EQ(block_kernels::portable::find_digit(bytes.get() + from, bytes.get() + text.size()),
+                found);
+    }
+  }
+}
+
 #if defined(QLX_SSE2)
 TEST(BlockKernel, Sse2GivesWhatThePortableOneGives) {
   std::mt19937 random(2026);
