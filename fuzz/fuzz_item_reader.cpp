@@ -78,7 +78,8 @@ bool sse2_as_portable(std::string_view text) {
   const char* const end = text.data() + text.size();
   for (const char* from = text.data(); from <= end; from += 7) {
     if (kernels::sse2::find_pair(from, end, pairs) !=
-        kernels::portable::find_pair(from, end, pairs)) {
+            kernels::portable::find_pair(from, end, pairs) ||
+        kernels::sse2::find_digit(from, end) != kernels::portable::find_digit(from, end)) {
       return false;
     }
   }
