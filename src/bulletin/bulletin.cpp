@@ -26,8 +26,8 @@ void say(Console& console, const std::string& line) {
 // after telling the operator, when one of the two bulletin names is such a file.
 bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
   for (const std::string* bulletin : {&config.bulletin_file, &config.colour_bulletin_file}) {
-    if (const char* kept =
-            kept_file_named(run.files, *bulletin, run.options.drive_root, kProgramFiles)) {
+    const std::string resolved = dos_file_name(*bulletin, run.options.drive_root);
+    if (const char* kept = kept_file_named(run.files, resolved, kProgramFiles)) {
       Console& console = run.console;
       console.line_end();
       say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
@@ -36,8 +36,7 @@ bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
       say(console,
           " No bulletin has been written, and " + std::string(kept) + " has been kept as it was.");
       say(console, " Your new bulletin is not ready for use. ");
-      run.tell_failure("refused to write the bulletin " +
-                       resolved_name(dos_file_name(*bulletin, run.options.drive_root)) +
+      run.tell_failure("refused to write the bulletin " + resolved_name(resolved) +
                        ": it is the program's own " + resolved_name(kept));
       return false;
     }

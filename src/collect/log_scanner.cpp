@@ -174,7 +174,7 @@ std::optional<LogPart> part_to_take(InFile& log, const std::optional<LogMark>& m
 // standard error.
 bool open_log(RunContext& run, InFile& log, const std::string& name) {
   const std::string resolved = dos_file_name(name, run.options.drive_root);
-  const char* kept = kept_file_named(run.files, name, run.options.drive_root, kProgramFiles);
+  const char* kept = kept_file_named(run.files, resolved, kProgramFiles);
   if (kept == nullptr) {
     log.open(resolved);
     return true;

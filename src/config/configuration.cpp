@@ -61,13 +61,12 @@ class ItemSource {
     if (failed_) return false;
     if (file_.at_end()) {
       // A read that fails tells its own failure; an end that comes too soon is told here.
+      failed_ = true;
       if (!file_.had_failure()) {
-        failed_ = true;
         run_.traps.fail("read " + std::string(kConfigurationFile),
                         resolved_name(kConfigurationFile) + ": " + std::to_string(number_ - 1) +
                             " items, " + std::to_string(kItems) + " needed");
       }
-      failed_ = true;
       return false;
     }
     return true;

@@ -103,10 +103,8 @@ std::string dos_file_name(const std::string& name, const std::string& drive_root
   return path;
 }
 
-const char* kept_file_named(FileSystem& files, const std::string& name,
-                            const std::string& drive_root,
+const char* kept_file_named(FileSystem& files, const std::string& resolved,
                             std::span<const char* const> kept_files) {
-  const std::string resolved = dos_file_name(name, drive_root);
   for (const char* kept : kept_files) {
     if (files.same_file(resolved, kept)) return kept;
   }

@@ -23,10 +23,11 @@ namespace qlx {
 std::string dos_file_name(const std::string& name, const std::string& drive_root);
 
 // The one of `kept_files` (names in the current directory) that a name of the
-// configuration stands for, compared as DOS compares names: in any letter case, with
-// trailing dots and blanks, however the directory is reached, and by identity for a link
-// or another spelling of a file that exists; nullptr when it stands for none of them.
-const char* kept_file_named(FileSystem& files, const std::string& name,
-                            const std::string& drive_root, std::span<const char* const> kept_files);
+// configuration, resolved by dos_file_name, stands for, compared as DOS compares names: in
+// any letter case, with trailing dots and blanks, however the directory is reached, and by
+// identity for a link or another spelling of a file that exists; nullptr when it stands for
+// none of them.
+const char* kept_file_named(FileSystem& files, const std::string& resolved,
+                            std::span<const char* const> kept_files);
 
 }  // namespace qlx

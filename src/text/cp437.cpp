@@ -115,10 +115,6 @@ std::optional<char32_t> next_character(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-char32_t cp437_character(unsigned char code) {
-  return kCp437[code];
-}
-
 std::string_view cp437_as_utf8(unsigned char code) {
   const Utf8Table& table = utf8_table();
   return {table.bytes[code].data(), table.sizes[code]};

@@ -16,11 +16,8 @@ inline constexpr std::string_view kLeftHalf = "\xDD";
 inline constexpr std::string_view kRightHalf = "\xDE";
 inline constexpr std::string_view kDoubleBar = "\xCD";
 
-// The Unicode character that a code page 437 byte shows; control codes show as their
-// glyphs (1 as U+263A), 0 as a blank.
-char32_t cp437_character(unsigned char code);
-
-// The UTF-8 form of a code page 437 byte, as cp437_character gives it.
+// The UTF-8 form of a code page 437 byte: control codes show as their glyphs (1 as U+263A),
+// 0 as a blank.
 std::string_view cp437_as_utf8(unsigned char code);
 
 // True when `text` is well-formed UTF-8: no stray continuation byte, no cut-short or

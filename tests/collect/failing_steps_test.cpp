@@ -271,12 +271,6 @@ TEST(FailingSteps, ATemporaryFileThatStaysIsNamedToTheOperator) {
   EXPECT_TRUE(outcome.temporary_left);
 }
 
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
-
 // The speeds of SPEEDATA.TXT, line by line, in sorted order.
 std::vector<std::string> speed_lines(const test::ScratchDirectory& dir) {
   std::vector<std::string> lines;

@@ -152,8 +152,7 @@ TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
     std::string said;
     std::string reason;
   } rows[] = {
-      {"/no/such/dir", ", which does not exist; make it first.",
-       "No such file or directory"},
+      {"/no/such/dir", ", which does not exist; make it first.", "No such file or directory"},
       {(dir.path() / "file").string(), ", which is not a directory.", "Not a directory"},
   };
   for (const auto& row : rows) {
@@ -173,11 +172,10 @@ TEST(FirstDay, AWorkDirectoryThatCannotBeMadeIsNamed) {
   QLX_POSIX_PROGRAM_ONLY("permissions of an ordinary user (setpriv)");
   if (!test::can_run_unprivileged()) GTEST_SKIP() << "no ordinary user can run the program here";
   const test::ScratchDirectory dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
-                                               std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_read |
-                                               std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
   test::BinaryOptions options;
   options.drive = dir.path().string();
   options.unprivileged = true;
@@ -215,12 +213,6 @@ TEST(FirstDay, ARelativeDriveRootIsTheSameOnceTheWorkDirectoryIsEntered) {
   EXPECT_EQ(test::read_file(drive / "QLX_PROG" / "SPEEDATA.TXT"), "2400\r\n");
 }
 
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
-
 // A log or bulletin named in UTF-8 shows on the console as the system names it, on a
 // system whose text is UTF-8: "BÜLL3", not the code page 437 glyphs of its bytes.
 TEST(FirstDay, NamesInUtf8ShowAsTheSystemNamesThem) {
@@ -234,20 +226,13 @@ TEST(FirstDay, NamesInUtf8ShowAsTheSystemNamesThem) {
   drive.put("b\xC3\xBCro.log", "12:34:56 Login: Ann at 2400 bps\r\n");
   // The console's text as code page 437: "ü" is 0x81, "Ü" 0x9A.
   const std::string get = drive.run({"GET"}).output;
-  EXPECT_NE(get.find(" Scanning for possible login-data in file: B\x81RO.LOG\n"),
-            std::string::npos)
+  EXPECT_NE(get.find(" Scanning for possible login-data in file: B\x81RO.LOG\n"), std::string::npos)
       << get;
   EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
   const std::string blt = drive.run({"BLT"}).output;
   EXPECT_NE(blt.find(" I could not write the bulletin file NO-DIR/B\x9ALL3. "), std::string::npos)
       << blt;
 }
-
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
 
 // FORCE_COLOR colours a pipe, whatever its value; NO_COLOR, set and not empty, wins over it.
 TEST(FirstDay, NoColourWinsOverForcedColour) {
@@ -271,12 +256,6 @@ TEST(FirstDay, NoColourWinsOverForcedColour) {
         << ::testing::PrintToString(row.env);
   }
 }
-
-}  // namespace
-}  // namespace qlx
-
-namespace qlx {
-namespace {
 
 // A board name between box glyphs of code page 437 is valid UTF-8 of other characters: it
 // is taken as the code page 437 it is, and the bulletin shows the glyphs.
