@@ -77,9 +77,13 @@ bool sse2_as_portable(std::string_view text) {
   const kernels::BytePairs pairs{{'n', 'l'}, {':', ')'}};
   const char* const end = text.data() + text.size();
   for (const char* from = text.data(); from <= end; from += 7) {
-    if (kernels::sse2::find_pair(from, end, pairs) !=
-            kernels::portable::find_pair(from, end, pairs) ||
-        kernels::sse2::find_digit(from, end) != kernels::portable::find_digit(from, end)) {
+    const char* const pair = kernels::portable::find_pair(from, from, end, pairs);
+    if (kernels::sse2::find_pair(from, from, end, pairs) != pair ||
+        kernels::sse2::find_pair(text.data(), from, end, pairs) != pair ||
+        kernels::portable::find_pair(text.data(), from, end, pairs) != pair ||
+        kernels::sse2::find_digit(from, end) != kernels::portable::find_digit(from, end) ||
+        kernels::sse2::after_last_item_end(text.data(), from) !=
+            kernels::portable::after_last_item_end(text.data(), from)) {
       return false;
     }
   }

@@ -31,7 +31,7 @@ TextsHeld texts_held(std::string_view text) {
   const char* const data = text.data();
   const char* const end = data + text.size();
   for (const char* at = block_kernels::find_pair(data, end, kLogonTextEnds); at != end;
-       at = block_kernels::find_pair(at + 1, end, kLogonTextEnds)) {
+       at = block_kernels::find_pair(data, at + 1, end, kLogonTextEnds)) {
     const auto pair = static_cast<std::size_t>(at - data);
     if (at[0] == 'l' && pair >= kLocalBeforePair &&
         text.substr(pair - kLocalBeforePair).starts_with(kLocal)) {

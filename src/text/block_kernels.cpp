@@ -114,9 +114,11 @@ std::uint64_t pair_bits(const char* at, const BytePairs& pairs) {
 }
 
 // 64 bytes at a time while they and the byte behind them lie before `end`, then chunk after
-// chunk, then the last bytes one at a time.
+// chunk; then the last bytes in one chunk that ends where the last pair would (a chunk read
+// partly again, where the bytes before them may be read), and the very last byte alone.
 template <typename Chunk>
-const char* find_pair_in(const char* at, const char* end, const BytePairs& pairs) {
+const char* find_pair_in(const char* readable, const char* at, const char* end,
+                         const BytePairs& pairs) {
   constexpr std::size_t kParts = 64 / Chunk::kBytes;
   for (; end - at > 64; at += 64) {
     std::uint64_t found = 0;
@@ -128,6 +130,12 @@ const char* find_pair_in(const char* at, const char* end, const BytePairs& pairs
   for (; static_cast<std::size_t>(end - at) > Chunk::kBytes; at += Chunk::kBytes) {
     const std::uint64_t found = pair_bits<Chunk>(at, pairs);
     if (found != 0) return at + std::countr_zero(found);
+  }
+  if (end - at > 1 && static_cast<std::size_t>(end - readable) > Chunk::kBytes) {
+    const char* const chunk = end - 1 - Chunk::kBytes;
+    const std::uint64_t found = pair_bits<Chunk>(chunk, pairs) >> (at - chunk);
+    if (found != 0) return at + std::countr_zero(found);
+    at = end - 1;
   }
   while (at < end && !begins_pair(at, end, pairs)) ++at;
   return at;
@@ -149,6 +157,24 @@ const char* find_stop_in(const char* at, const char* end, bool blank) {
     if (found != 0) return at + std::countr_zero(found);
   }
   while (at < end && !is_stop(*at, blank)) ++at;
+  return at;
+}
+
+bool ends_item(char c) {
+  return c == ',' || c == '\r' || c == '\n';
+}
+
+// Chunk after chunk backwards from `at`, then the first bytes one at a time.
+template <typename Chunk>
+const char* after_last_item_end_in(const char* from, const char* at) {
+  using C = Chunk;
+  for (; static_cast<std::size_t>(at - from) >= C::kBytes; at -= C::kBytes) {
+    const typename C::Bytes bytes = C::load(at - C::kBytes);
+    const std::uint64_t found = C::bits(C::either(
+        C::either(C::equal(bytes, ','), C::equal(bytes, '\r')), C::equal(bytes, '\n')));
+    if (found != 0) return at - C::kBytes + (64 - std::countl_zero(found));
+  }
+  while (at > from && !ends_item(at[-1])) --at;
   return at;
 }
 
@@ -179,14 +205,18 @@ void classify(const char* at, std::size_t blocks, BlockBits* out) {
 LineBits line_bits(const char* at) {
   return line_bits_in<WordChunk>(at);
 }
-const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
-  return find_pair_in<WordChunk>(at, end, pairs);
+const char* find_pair(const char* readable, const char* at, const char* end,
+                      const BytePairs& pairs) {
+  return find_pair_in<WordChunk>(readable, at, end, pairs);
 }
 const char* find_stop(const char* at, const char* end, bool blank) {
   return find_stop_in<WordChunk>(at, end, blank);
 }
 const char* find_digit(const char* at, const char* end) {
   return find_digit_in<WordChunk>(at, end);
+}
+const char* after_last_item_end(const char* from, const char* at) {
+  return after_last_item_end_in<WordChunk>(from, at);
 }
 }  // namespace portable
 
@@ -198,14 +228,18 @@ void classify(const char* at, std::size_t blocks, BlockBits* out) {
 LineBits line_bits(const char* at) {
   return line_bits_in<Sse2Chunk>(at);
 }
-const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
-  return find_pair_in<Sse2Chunk>(at, end, pairs);
+const char* find_pair(const char* readable, const char* at, const char* end,
+                      const BytePairs& pairs) {
+  return find_pair_in<Sse2Chunk>(readable, at, end, pairs);
 }
 const char* find_stop(const char* at, const char* end, bool blank) {
   return find_stop_in<Sse2Chunk>(at, end, blank);
 }
 const char* find_digit(const char* at, const char* end) {
   return find_digit_in<Sse2Chunk>(at, end);
+}
+const char* after_last_item_end(const char* from, const char* at) {
+  return after_last_item_end_in<Sse2Chunk>(from, at);
 }
 }  // namespace sse2
 namespace in_use = sse2;
@@ -221,8 +255,9 @@ LineBits line_bits(const char* at) {
   return in_use::line_bits(at);
 }
 
-const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
-  return in_use::find_pair(at, end, pairs);
+const char* find_pair(const char* readable, const char* at, const char* end,
+                      const BytePairs& pairs) {
+  return in_use::find_pair(readable, at, end, pairs);
 }
 
 const char* find_stop(const char* at, const char* end, bool blank) {
@@ -231,6 +266,10 @@ const char* find_stop(const char* at, const char* end, bool blank) {
 
 const char* find_digit(const char* at, const char* end) {
   return in_use::find_digit(at, end);
+}
+
+const char* after_last_item_end(const char* from, const char* at) {
+  return in_use::after_last_item_end(from, at);
 }
 
 }  // namespace qlx::block_kernels

@@ -41,8 +41,14 @@ void classify(const char* at, std::size_t blocks, BlockBits* out);
 LineBits line_bits(const char* at);
 
 // The first position in [at, end) that begins one of the pairs within [at, end) or holds a
-// double quote or a NUL byte; `end` when there is none. Nothing at or beyond `end` is read.
-const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+// double quote or a NUL byte; `end` when there is none. Nothing at or beyond `end` is read,
+// nor anything before `readable` (at most `at`): the more bytes before `at` may be read,
+// the fewer of the last ones are looked at one by one.
+const char* find_pair(const char* readable, const char* at, const char* end,
+                      const BytePairs& pairs);
+inline const char* find_pair(const char* at, const char* end, const BytePairs& pairs) {
+  return find_pair(at, at, end, pairs);
+}
 
 // The first byte in [at, end) that ends or interrupts an unquoted item: a comma, CR, LF or
 // NUL byte, and with `blank` a blank (which ends a number); `end` when there is none.
@@ -51,23 +57,30 @@ const char* find_stop(const char* at, const char* end, bool blank);
 // The first decimal digit in [at, end); `end` when there is none.
 const char* find_digit(const char* at, const char* end);
 
+// The position behind the last comma, CR or LF in [from, at); `from` when there is none.
+const char* after_last_item_end(const char* from, const char* at);
+
 // Each kernel by itself, for the tests that hold them against each other: the portable one
 // in every build, the SSE2 one where the compiler targets it.
 namespace portable {
 void classify(const char* at, std::size_t blocks, BlockBits* out);
 LineBits line_bits(const char* at);
-const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+const char* find_pair(const char* readable, const char* at, const char* end,
+                      const BytePairs& pairs);
 const char* find_stop(const char* at, const char* end, bool blank);
 const char* find_digit(const char* at, const char* end);
+const char* after_last_item_end(const char* from, const char* at);
 }  // namespace portable
 
 #if defined(QLX_SSE2)
 namespace sse2 {
 void classify(const char* at, std::size_t blocks, BlockBits* out);
 LineBits line_bits(const char* at);
-const char* find_pair(const char* at, const char* end, const BytePairs& pairs);
+const char* find_pair(const char* readable, const char* at, const char* end,
+                      const BytePairs& pairs);
 const char* find_stop(const char* at, const char* end, bool blank);
 const char* find_digit(const char* at, const char* end);
+const char* after_last_item_end(const char* from, const char* at);
 }  // namespace sse2
 #endif
 

@@ -82,17 +82,15 @@ block_kernels::BlockBits ItemReader::shifted_bits(std::size_t offset) const {
 
 bool ItemReader::skip_items_without(const block_kernels::BytePairs& pairs) {
   forget_scan();
-  const auto is_stop = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
   for (;;) {
     if (position_ == end_ && !refill()) return false;
     const char* const data = buffer_.data();
     const char* const from = data + position_;
     const char* const end = data + end_;
-    const char* const hit = block_kernels::find_pair(from, end, pairs);
+    const char* const hit = block_kernels::find_pair(data, from, end, pairs);
     // The item that holds the hit, or the last one, begins behind the last stop before it:
     // without quotes and NUL bytes in between, every comma, CR and LF ends an item.
-    const char* start = hit;
-    while (start > from && !is_stop(start[-1])) --start;
+    const char* const start = block_kernels::after_last_item_end(from, hit);
     position_ = static_cast<std::size_t>(start - data);
     if (hit != end || start != end) return true;
   }

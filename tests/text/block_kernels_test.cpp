@@ -70,10 +70,15 @@ TEST(BlockKernel, FindsTheFirstPairWithinTheEnd) {
     }
     const std::unique_ptr<char[]> bytes = exact_copy(text);
     for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
-      const char* const found =
-          block_kernels::find_pair(bytes.get() + from, bytes.get() + text.size(), kPairs);
-      ASSERT_EQ(static_cast<std::size_t>(found - bytes.get()), first_pair(text, from, text.size()))
+      const char* const at = bytes.get() + from;
+      const char* const end = bytes.get() + text.size();
+      const std::size_t expected = first_pair(text, from, text.size());
+      ASSERT_EQ(static_cast<std::size_t>(block_kernels::find_pair(at, end, kPairs) - bytes.get()),
+                expected)
           << ::testing::PrintToString(text) << " from " << from;
+      // With the bytes before `at` readable, the last ones are looked at in one chunk.
+      ASSERT_EQ(block_kernels::find_pair(bytes.get(), at, end, kPairs) - bytes.get(), expected)
+          << ::testing::PrintToString(text) << " from " << from << ", readable from 0";
     }
   }
   // A pair whose second byte lies beyond the end is none.
@@ -82,6 +87,29 @@ TEST(BlockKernel, FindsTheFirstPairWithinTheEnd) {
   EXPECT_EQ(block_kernels::find_pair(search.data(), end, kPairs) - search.data(), 42);
   EXPECT_EQ(block_kernels::find_pair(search.data(), search.data() + 43, kPairs) - search.data(),
             43);
+}
+
+TEST(BlockKernel, FindsWhereTheItemBeforeAPositionBegins) {
+  std::mt19937 random(1024);
+  const std::string alphabet = std::string(",\r\n \t\"ab") + '\0';
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 90, 'x');
+    const std::size_t rare = 1 + random() % 30;
+    for (char& c : text) {
+      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
+    }
+    const std::unique_ptr<char[]> bytes = exact_copy(text);
+    for (std::size_t at = 0; at <= text.size(); at += 1 + random() % 7) {
+      const std::size_t from = random() % (at + 1);
+      const std::size_t stop = text.find_last_of(",\r\n", at == 0 ? 0 : at - 1);
+      const std::size_t expected = stop == std::string::npos || stop < from || at == 0 ? from
+                                                                                     : stop + 1;
+      ASSERT_EQ(block_kernels::after_last_item_end(bytes.get() + from, bytes.get() + at) -
+                    bytes.get(),
+                expected)
+          << ::testing::PrintToString(text) << " from " << from << " to " << at;
+    }
+  }
 }
 
 TEST(BlockKernel, FindsTheFirstDigitWithinTheEnd) {
@@ -127,9 +155,15 @@ TEST(BlockKernel, Sse2GivesWhatThePortableOneGives) {
     }
     const char* const end = text.data() + random() % (text.size() + 1);
     for (const char* from = text.data(); from <= end; from += 1 + random() % 30) {
-      ASSERT_EQ(block_kernels::sse2::find_pair(from, end, kPairs),
-                block_kernels::portable::find_pair(from, end, kPairs))
+      ASSERT_EQ(block_kernels::sse2::find_pair(from, from, end, kPairs),
+                block_kernels::portable::find_pair(from, from, end, kPairs))
           << "from " << (from - text.data()) << " to " << (end - text.data());
+      ASSERT_EQ(block_kernels::sse2::find_pair(text.data(), from, end, kPairs),
+                block_kernels::portable::find_pair(text.data(), from, end, kPairs))
+          << "from " << (from - text.data()) << " to " << (end - text.data()) << ", readable";
+      ASSERT_EQ(block_kernels::sse2::after_last_item_end(text.data(), from),
+                block_kernels::portable::after_last_item_end(text.data(), from))
+          << "to " << (from - text.data());
     }
   }
 }
