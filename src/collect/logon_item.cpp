@@ -53,14 +53,18 @@ bool begins_with_digit(std::string_view text) {
 void DigitRun::feed(std::string_view piece) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
-  // The digits stand in runs among other text: each run is found many bytes at a time.
+  // The digits stand in runs among other text: each run is found many bytes at a time. The
+  // count is kept in a local, which the stores of digits cannot touch.
+  std::size_t count = count_;
   while ((at = block_kernels::find_digit(at, end)) != end) {
     for (; at != end && *at >= '0' && *at <= '9'; ++at) {
-      if (*at == '0' && count_ == 0) continue;
-      if (count_ == kBeyondRange) return;
-      significant_[count_++] = *at;
+      if (*at == '0' && count == 0) continue;
+      if (count == kBeyondRange) break;
+      significant_[count++] = *at;
     }
+    if (count == kBeyondRange) break;
   }
+  count_ = count;
 }
 
 float DigitRun::value() const {

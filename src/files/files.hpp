@@ -102,12 +102,20 @@ class InFile {
   // two pairs of bytes: the other items are passed over without being formed (see
   // ItemReader::skip_items_without), and each item that may hold a pair is read with
   // read_item_pieces, its pieces going to `piece` and then `done` learning whether it was
-  // read.
+  // read. An item that lies whole in the read buffer is handed over where it is.
   template <typename Piece, typename Done>
   void visit_items_with(const block_kernels::BytePairs& pairs, Piece&& piece, Done&& done) {
     const ItemPieces pieces = std::ref(piece);
     for (;;) {
-      if (reader_ != nullptr) reader_->skip_items_without(pairs);
+      if (reader_ != nullptr) {
+        reader_->skip_items_without(pairs);
+        std::string_view item;
+        if (reader_->read_whole_item(item)) {
+          piece(item, true);
+          done(true);
+          continue;
+        }
+      }
       if (at_end()) return;
       done(read_item_pieces(pieces));
     }

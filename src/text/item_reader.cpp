@@ -96,6 +96,21 @@ bool ItemReader::skip_items_without(const block_kernels::BytePairs& pairs) {
   }
 }
 
+bool ItemReader::read_whole_item(std::string_view& item) {
+  if (position_ == end_) return false;
+  const char* const data = buffer_.data();
+  const char first = data[position_];
+  if (first == ' ' || first == '\t' || first == '"') return false;
+  const char* const stop = block_kernels::find_stop(data + position_, data + end_, false);
+  const auto at = static_cast<std::size_t>(stop - data);
+  if (at + 1 >= end_ || at == position_ || *stop == '\0' || stop[-1] == ' ') return false;
+  forget_scan();
+  item = std::string_view(data + position_, at - position_);
+  position_ = at + 1;
+  if (*stop != ',' && data[position_] == (*stop == '\r' ? '\n' : '\r')) ++position_;
+  return true;
+}
+
 // Passes over a byte-order mark at the start of the buffer, which holds the first bytes of
 // the text. A buffer too small to tell is helped by reading on; then false: what was read
 // is held for the next refill, without the mark if it was one.

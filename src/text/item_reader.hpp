@@ -97,6 +97,12 @@ class ItemReader {
     }
   }
 
+  // The common case of read_item_pieces, done in place: an unquoted item that begins with
+  // no blank, tab or quote, ends with no blank, holds no NUL byte and ends at a comma or a
+  // line end that lies in the buffer with the byte behind it. The view stays valid until
+  // the next read. False, with nothing read, when the item needs read_item_pieces.
+  bool read_whole_item(std::string_view& item);
+
   // Passes over the items that can hold neither of the byte pairs, and stops at the start
   // of the first item that may: one that holds a pair, a double quote or a NUL byte, or
   // that runs on past the bytes at hand. False at the end of the text (or when a read

@@ -84,6 +84,25 @@ Items scanned_items_of(const std::string& text, std::size_t buffer_size, bool ru
   return items;
 }
 
+// Every item as the log scanner reads them: in place where it lies whole in the buffer,
+// by the full rules where it does not.
+Items whole_items_of(const std::string& text, std::size_t buffer_size) {
+  TextSource source(text);
+  ItemReader reader(source, buffer_size);
+  Items items;
+  std::string item;
+  std::string_view whole;
+  while (!reader.at_end()) {
+    if (reader.read_whole_item(whole)) {
+      items.emplace_back(whole);
+      continue;
+    }
+    reader.read_item(item);
+    items.push_back(item);
+  }
+  return items;
+}
+
 struct ReaderCase {
   const char* name;
   std::string text;
@@ -104,6 +123,9 @@ TEST_P(ItemReaderCases, GivesTheItemsWhateverTheBufferSize) {
     EXPECT_EQ(items_of(c.text, buffer), c.items) << "buffer of " << buffer;
   }
   EXPECT_EQ(rule_items(c.text), c.items);
+  for (const std::size_t buffer : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+    EXPECT_EQ(whole_items_of(c.text, buffer), c.items) << "in place, buffer of " << buffer;
+  }
   // Behind enough ordinary lines the in-place scan meets the case in its blocks.
   const std::string lines(150, '\n');
   Items expected(150, "");
@@ -178,6 +200,7 @@ TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
     for (const std::size_t buffer : {std::size_t{65}, std::size_t{97}, std::size_t{1} << 16}) {
       ASSERT_EQ(scanned_items_of(text, buffer, true), expected) << ::testing::PrintToString(text);
       ASSERT_EQ(scanned_items_of(text, buffer, false), expected) << ::testing::PrintToString(text);
+      ASSERT_EQ(whole_items_of(text, buffer), expected) << ::testing::PrintToString(text);
     }
     if (HasFatalFailure()) return;
   }
