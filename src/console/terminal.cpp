@@ -80,14 +80,20 @@ void StreamSink::show_colours(int foreground, int background) {
 
 void StreamSink::put(std::string_view characters) {
   send_colours();
-  for (const char c : characters) {
+  // Printable ASCII is itself in every character set: it goes in runs.
+  const auto printable = [](char c) {
     const auto code = static_cast<unsigned char>(c);
-    // Printable ASCII is itself in every character set.
-    if (code >= 32 && code < 127) {
-      pending_ += c;
-    } else {
-      pending_ += shown_[code];
+    return code >= 32 && code < 127;
+  };
+  for (std::size_t at = 0; at < characters.size();) {
+    std::size_t run_end = at;
+    while (run_end < characters.size() && printable(characters[run_end])) ++run_end;
+    pending_.append(characters.data() + at, run_end - at);
+    if (run_end < characters.size()) {
+      pending_ += shown_[static_cast<unsigned char>(characters[run_end])];
+      ++run_end;
     }
+    at = run_end;
   }
   if (pending_.size() >= 8192) flush();
 }
