@@ -18,6 +18,13 @@ struct WordChunk {
   static Marks equal(Bytes bytes, char c) {
     return byte_scan::bytes_equal(bytes, static_cast<unsigned char>(c));
   }
+  // A byte in every place, from sixteen of it; and each byte equal to it.
+  static Bytes spread(const std::array<char, 16>& sixteen) {
+    return byte_scan::kOnes * static_cast<unsigned char>(sixteen[0]);
+  }
+  static Marks equal_spread(Bytes bytes, Bytes spread) {
+    return byte_scan::words_equal(bytes, spread);
+  }
   // Each byte of at most `c` (below 128): its low seven bits plus 127 - c carry into its high
   // bit when they are above c, and no carry crosses into the next byte; a byte with its high
   // bit set is above c anyway.
@@ -41,6 +48,8 @@ struct Sse2Chunk {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   }
   static Marks equal(Bytes bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+  static Bytes spread(const std::array<char, 16>& sixteen) { return load(sixteen.data()); }
+  static Marks equal_spread(Bytes bytes, Bytes spread) { return _mm_cmpeq_epi8(bytes, spread); }
   static Marks at_most(Bytes bytes, char c) {
     return _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(c)), bytes);
   }
@@ -100,17 +109,29 @@ bool begins_pair(const char* at, const char* end, const BytePairs& pairs) {
                           (at[0] == pairs.first[1] && at[1] == pairs.second[1]));
 }
 
+// The bytes of the pairs, spread over a chunk each.
+template <typename Chunk>
+struct SpreadPairs {
+  explicit SpreadPairs(const BytePairs& pairs)
+      : first0(Chunk::spread(pairs.spread[0])),
+        second0(Chunk::spread(pairs.spread[1])),
+        first1(Chunk::spread(pairs.spread[2])),
+        second1(Chunk::spread(pairs.spread[3])) {}
+  typename Chunk::Bytes first0, second0, first1, second1;
+};
+
 // The positions among the chunk at `at` that begin a pair or hold a quote or a NUL byte,
 // one bit for each byte of the chunk.
 template <typename Chunk>
-std::uint64_t pair_bits(const char* at, const BytePairs& pairs) {
+std::uint64_t pair_bits(const char* at, const SpreadPairs<Chunk>& pairs) {
   const typename Chunk::Bytes first = Chunk::load(at);
   const typename Chunk::Bytes second = Chunk::load(at + 1);
   using C = Chunk;
-  return C::bits(C::either(
-      C::either(C::both(C::equal(first, pairs.first[0]), C::equal(second, pairs.second[0])),
-                C::both(C::equal(first, pairs.first[1]), C::equal(second, pairs.second[1]))),
-      C::either(C::equal(first, '"'), C::equal(first, '\0'))));
+  return C::bits(C::either(C::either(C::both(C::equal_spread(first, pairs.first0),
+                                             C::equal_spread(second, pairs.second0)),
+                                     C::both(C::equal_spread(first, pairs.first1),
+                                             C::equal_spread(second, pairs.second1))),
+                           C::either(C::equal(first, '"'), C::equal(first, '\0'))));
 }
 
 // 64 bytes at a time while they and the byte behind them lie before `end`, then chunk after
@@ -118,8 +139,9 @@ std::uint64_t pair_bits(const char* at, const BytePairs& pairs) {
 // partly again, where the bytes before them may be read), and the very last byte alone.
 template <typename Chunk>
 const char* find_pair_in(const char* readable, const char* at, const char* end,
-                         const BytePairs& pairs) {
+                         const BytePairs& byte_pairs) {
   constexpr std::size_t kParts = 64 / Chunk::kBytes;
+  const SpreadPairs<Chunk> pairs(byte_pairs);
   for (; end - at > 64; at += 64) {
     std::uint64_t found = 0;
     for (std::size_t part = 0; part < kParts; ++part) {
@@ -137,7 +159,7 @@ const char* find_pair_in(const char* readable, const char* at, const char* end,
     if (found != 0) return at + std::countr_zero(found);
     at = end - 1;
   }
-  while (at < end && !begins_pair(at, end, pairs)) ++at;
+  while (at < end && !begins_pair(at, end, byte_pairs)) ++at;
   return at;
 }
 

@@ -4,6 +4,7 @@
 // portable one that looks at eight bytes in a 64-bit word.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,10 +30,21 @@ struct LineBits {
   std::uint64_t line_feed = 0;
 };
 
-// Two pairs of bytes to look for: first[k] directly followed by second[k].
+// A byte sixteen times over.
+constexpr std::array<char, 16> sixteen_of(char c) {
+  std::array<char, 16> bytes{};
+  bytes.fill(c);
+  return bytes;
+}
+
+// Two pairs of bytes to look for: first[k] directly followed by second[k]. `spread` holds
+// first[0], second[0], first[1] and second[1] sixteen times over each, made from them, so
+// that a kernel that compares many bytes at once need not spread them at each search.
 struct BytePairs {
   char first[2];
   char second[2];
+  std::array<std::array<char, 16>, 4> spread = {sixteen_of(first[0]), sixteen_of(second[0]),
+                                                sixteen_of(first[1]), sixteen_of(second[1])};
 };
 
 // The bits of `blocks` consecutive blocks of 64 bytes from `at` on, into `out`.

@@ -34,10 +34,14 @@ inline std::uint64_t load_word(const char* at) {
 // position of the first, or all of them gathered into a mask), unlike the shorter
 // `(x - kOnes) & ~x & kHighs`, which may also mark the byte after a match. Here each byte
 // of x = word ^ byte·kOnes is tested alone: its low seven bits plus 0x7F carry into the
-// high bit unless they are all 0, and no carry crosses into the next byte.
-inline std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
-  const std::uint64_t x = word ^ (kOnes * byte);
+// high bit unless they are all 0, and no carry crosses into the next byte. words_equal
+// takes the byte already spread over a word (byte·kOnes).
+inline std::uint64_t words_equal(std::uint64_t word, std::uint64_t spread) {
+  const std::uint64_t x = word ^ spread;
   return ~(((x & kLows) + kLows) | x | kLows);
+}
+inline std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
+  return words_equal(word, kOnes * byte);
 }
 
 // The high bits of `found` (as bytes_equal gives them) gathered into the low eight bits,
