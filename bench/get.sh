@@ -24,10 +24,9 @@ make_drive small $((megabytes / 10))
 make_drive line "$megabytes" --one-line
 logs=("$scratch"/large/QLX_PROG/LOG?.LOG)
 
-get_large() {
-  rm -f "$scratch/large/QLX_PROG/SPEEDATA.TXT"
-  QLX_DRIVE=$scratch/large "$program" GET
-}
+# GET adds to the SPEEDATA.TXT of the runs before, as on a board's every night but its
+# first; what it does costs the same whatever that file holds.
+get_large() { QLX_DRIVE=$scratch/large "$program" GET; }
 # grep's counts go to a file: with its output on /dev/null grep stops at the first match.
 grep_large() { grep -c -F -e '(local)' -e 'Login:' "${logs[@]}" > "$scratch/grep.out"; }
 peak_of() {  # drive
@@ -35,9 +34,11 @@ peak_of() {  # drive
   peak_kb env QLX_DRIVE="$scratch/$1" "$program" GET
 }
 
+rm -f "$scratch/large/QLX_PROG/SPEEDATA.TXT"
+QLX_DRIVE=$scratch/large "$program" GET > /dev/null
+kept=$(wc -l < "$scratch/large/QLX_PROG/SPEEDATA.TXT")
 time_pair get_large grep_large
 found=$(grep -h -c -F -e '(local)' -e 'Login:' "${logs[@]}" | paste -sd+ | bc)
-kept=$(wc -l < "$scratch/large/QLX_PROG/SPEEDATA.TXT")
 echo "GET: nine logs of $(cat "${logs[@]}" | wc -c) bytes in all; grep finds $found logon lines," \
   "GET keeps $kept speeds; medians of $runs runs"
 report "GET (s)" "$first_seconds" ""

@@ -46,9 +46,17 @@ write_one_line() {  # file megabytes
   head -c $(($2 * 1000000)) /dev/zero | tr '\0' '4' > "$1"
 }
 
-# The wall-clock seconds of one run of a command, its output thrown away.
+# The wall-clock seconds of one run of a command, its output thrown away. The clock is the
+# shell's own where it has one (bash 5), so that starting a clock program is not timed.
 seconds_of() {  # command ...
   local start end
+  if [[ -n ${EPOCHREALTIME:-} ]]; then
+    start=$EPOCHREALTIME
+    "$@" > /dev/null 2>&1
+    end=$EPOCHREALTIME
+    awk -v s="${start/,/.}" -v e="${end/,/.}" 'BEGIN { printf "%.4f", e - s }'
+    return
+  fi
   start=$(date +%s%N)
   "$@" > /dev/null 2>&1
   end=$(date +%s%N)
