@@ -54,15 +54,14 @@ void DigitRun::feed(std::string_view piece) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   // The digits stand in runs among other text: each run is found many bytes at a time. The
-  // count is kept in a local, which the stores of digits cannot touch.
+  // count is kept in a local, which the stores of digits cannot touch; once it is beyond
+  // the range, more digits change nothing.
   std::size_t count = count_;
-  while ((at = block_kernels::find_digit(at, end)) != end) {
-    for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+  while (count < kBeyondRange && (at = block_kernels::find_digit(at, end)) != end) {
+    for (; at != end && count < kBeyondRange && *at >= '0' && *at <= '9'; ++at) {
       if (*at == '0' && count == 0) continue;
-      if (count == kBeyondRange) break;
       significant_[count++] = *at;
     }
-    if (count == kBeyondRange) break;
   }
   count_ = count;
 }

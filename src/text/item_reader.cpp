@@ -107,7 +107,7 @@ bool ItemReader::read_whole_item(std::string_view& item) {
   forget_scan();
   item = std::string_view(data + position_, at - position_);
   position_ = at + 1;
-  if (*stop != ',' && data[position_] == (*stop == '\r' ? '\n' : '\r')) ++position_;
+  if (*stop != ',') consume_line_end(*stop);  // the byte behind the stop is at hand
   return true;
 }
 

@@ -100,7 +100,9 @@ class ItemReader {
   // The common case of read_item_pieces, done in place: an unquoted item that begins with
   // no blank, tab or quote, ends with no blank, holds no NUL byte and ends at a comma or a
   // line end that lies in the buffer with the byte behind it. The view stays valid until
-  // the next read. False, with nothing read, when the item needs read_item_pieces.
+  // the next read. False, with nothing read, when the item needs read_item_pieces. Unlike
+  // read_plain_item it looks at this one item alone, without classifying the blocks ahead:
+  // the way to take the few items that lie far apart.
   bool read_whole_item(std::string_view& item);
 
   // Passes over the items that can hold neither of the byte pairs, and stops at the start

@@ -44,6 +44,18 @@ std::unique_ptr<char[]> exact_copy(const std::string& text) {
   return bytes;
 }
 
+// A text of `length` bytes of 'x', among which bytes of `alphabet` stand here and there: each
+// byte is one of them with a chance of one in a rarity drawn from 1 to `rarest`.
+std::string sprinkled(std::mt19937& random, std::size_t length, std::size_t rarest,
+                      const std::string& alphabet) {
+  std::string text(length, 'x');
+  const std::size_t rare = 1 + random() % rarest;
+  for (char& c : text) {
+    if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
+  }
+  return text;
+}
+
 TEST(BlockKernel, FindsEachClassWhereItStands) {
   std::string text(64, 'x');
   const std::pair<std::size_t, char> placed[] = {{3, ','},   {9, '\r'}, {10, '\n'}, {20, ' '},
@@ -63,11 +75,7 @@ TEST(BlockKernel, FindsTheFirstPairWithinTheEnd) {
   std::mt19937 random(1997);
   const std::string alphabet = std::string("\"ab:)nlnl::))") + '\0';
   for (int round = 0; round < 5000; ++round) {
-    std::string text(random() % 150, 'x');
-    const std::size_t rare = 1 + random() % 40;
-    for (char& c : text) {
-      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
-    }
+    const std::string text = sprinkled(random, random() % 150, 40, alphabet);
     const std::unique_ptr<char[]> bytes = exact_copy(text);
     for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
       const char* const at = bytes.get() + from;
@@ -93,11 +101,7 @@ TEST(BlockKernel, FindsWhereTheItemBeforeAPositionBegins) {
   std::mt19937 random(1024);
   const std::string alphabet = std::string(",\r\n \t\"ab") + '\0';
   for (int round = 0; round < 3000; ++round) {
-    std::string text(random() % 90, 'x');
-    const std::size_t rare = 1 + random() % 30;
-    for (char& c : text) {
-      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
-    }
+    const std::string text = sprinkled(random, random() % 90, 30, alphabet);
     const std::unique_ptr<char[]> bytes = exact_copy(text);
     for (std::size_t at = 0; at <= text.size(); at += 1 + random() % 7) {
       const std::size_t from = random() % (at + 1);
@@ -117,11 +121,7 @@ TEST(BlockKernel, FindsTheFirstDigitWithinTheEnd) {
   // Every byte around the digits: '/' and ':' next to them, and bytes beyond 127.
   const std::string alphabet = std::string("/0123456789:a\xb0\xb9\xff ") + '\0';
   for (int round = 0; round < 3000; ++round) {
-    std::string text(random() % 90, 'x');
-    const std::size_t rare = 1 + random() % 30;
-    for (char& c : text) {
-      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
-    }
+    const std::string text = sprinkled(random, random() % 90, 30, alphabet);
     const std::unique_ptr<char[]> bytes = exact_copy(text);
     for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 7) {
       const std::size_t digit = text.find_first_of("0123456789", from);
@@ -141,11 +141,7 @@ TEST(BlockKernel, Sse2GivesWhatThePortableOneGives) {
   std::mt19937 random(2026);
   const std::string alphabet = std::string(",\r\n \t\"ab:)nl") + '\0' + "\x1a\xff";
   for (int round = 0; round < 2000; ++round) {
-    std::string text(64 * 5, 'x');
-    const std::size_t rare = 1 + random() % 8;
-    for (char& c : text) {
-      if (random() % rare == 0) c = alphabet[random() % alphabet.size()];
-    }
+    const std::string text = sprinkled(random, 64 * 5, 8, alphabet);
     std::vector<BlockBits> portable(5);
     std::vector<BlockBits> sse2(5);
     block_kernels::portable::classify(text.data(), 5, portable.data());
