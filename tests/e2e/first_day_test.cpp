@@ -155,12 +155,17 @@ TEST(FirstDay, ADriveRootThatIsNotThereIsNamed) {
       {"/no/such/dir", ", which does not exist; make it first.", "No such file or directory"},
       {(dir.path() / "file").string(), ", which is not a directory.", "Not a directory"},
   };
+  // The console goes on in a new line after column 80, which a long scratch path reaches.
+  const auto on_the_console = [](std::string line) {
+    for (std::size_t at = 80; at < line.size(); at += 81) line.insert(at, "\n");
+    return line + "\n";
+  };
   for (const auto& row : rows) {
     test::BinaryOptions options;
     options.drive = test::drive_as_given(row.drive);
     options.env = {"QLX_EXIT_STATUS=1"};
     const test::BinaryResult result = test::run_binary({"GET"}, options);
-    EXPECT_EQ(result.output, " QLX_DRIVE names " + options.drive + row.said + "\n");
+    EXPECT_EQ(result.output, on_the_console(" QLX_DRIVE names " + options.drive + row.said));
     EXPECT_EQ(result.errors, "qlx_morv: " + options.drive + ": " + row.reason + "\n");
     EXPECT_EQ(result.status, 1);
   }
