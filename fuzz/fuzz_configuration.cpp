@@ -20,6 +20,9 @@ class OneTextFiles final : public qlx::FileSystem {
     return std::make_unique<qlx::TextSource>(text_);
   }
   std::unique_ptr<qlx::ByteSink> open_write(const std::string&) override { return nullptr; }
+  std::unique_ptr<qlx::ByteSink> open_new(const std::string&, const std::string&) override {
+    return nullptr;
+  }
   std::unique_ptr<qlx::ByteSink> open_append(const std::string&) override { return nullptr; }
   qlx::RemoveResult remove(const std::string&) override { return qlx::RemoveResult::failed; }
   bool rename(const std::string&, const std::string&) override { return false; }

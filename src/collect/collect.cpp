@@ -4,6 +4,7 @@
 #include "collect/speed_filter.hpp"
 
 #include "collect/speed_move.hpp"
+#include "config/board_files.hpp"
 #include "run/run_lock.hpp"
 
 namespace qlx {
@@ -18,28 +19,44 @@ void show_report_lines(Console& console) {
   console.line_end();
 }
 
+// A board that takes up log marks: the speeds that wait in TMPSPEED.DAT from a GET without
+// them go to SPEEDATA.TXT first, then LOGMARKS.DAT, without a mark yet, says from now on
+// that the board keeps marks, before anything is taken from the logs.
+void take_up_log_marks(RunContext& run) {
+  if (run.files.exists(kTemporarySpeedFile).value_or(true) &&
+      run.files.size(kTemporarySpeedFile).value_or(1) > 0) {
+    add_waiting_speeds(run);
+  }
+  if (advance_marks(run, LogMarks()) == MarksAdvance::kept) {
+    run.console.line_end();
+    run.traps.stop_told(
+        {" I could not write LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
+         " Nothing has been taken from the logs. Program halted....."});
+  }
+}
+
 }  // namespace
 
 void collect_speeds(RunContext& run, const Configuration& config) {
   const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
   show_report_lines(run.console);
-  repair_unfinished_run(run);
+  // A board that has log marks keeps them for every GET, whoever starts it; QLX_LOG_MARKS
+  // starts them on a board that has none.
+  const std::optional<LogMarks> stored = read_log_marks(run);
+  const bool with_marks = stored || run.options.log_marks;
+  repair_unfinished_run(run, !stored);
   Collected collected;
   OutFile speeds(run.files, run.traps);
-  if (run.options.log_marks) {
-    collected.marks = read_log_marks(run);
+  if (with_marks) {
+    if (!stored) take_up_log_marks(run);
+    LogBook book(stored.value_or(LogMarks()));
     // The logs stay the record of their logons until the move is done: nothing that an
     // earlier run left in TMPSPEED.DAT is carried on.
     speeds.open_write(kTemporarySpeedFile);
-    for (std::size_t slot = 0; slot < config.log_file.size(); ++slot) {
-      if (switched_off(config.log_file[slot])) continue;
-      std::optional<LogMark>& mark = (*collected.marks)[slot];
-      const std::string& log = config.log_file[slot];
-      if (std::optional<LogMark> taken =
-              scan_log_from_mark(run, log, shown_name(log, config), speeds, mark)) {
-        mark = std::move(taken);
-      }
+    for (const std::string& log : config.log_file) {
+      if (!switched_off(log)) scan_log_from_mark(run, log, shown_name(log, config), speeds, book);
     }
+    collected.marks = book.marks();
   } else {
     speeds.open_append(kTemporarySpeedFile);
     for (const std::string& slot : config.log_file) {

@@ -1,27 +1,32 @@
 // Log marks: how far GET has taken each log, so that the next GET reads on from there and
-// every logon counts once. A mark is the offset of the end of the last whole line taken,
-// and what identifies the log there: a fingerprint of its first bytes and one of the bytes
-// just before the offset (the system's identity of the file is only a hint). A log whose
-// fingerprints no longer match, or that is shorter than its mark, was rotated or emptied,
-// and is read from its start.
+// every logon counts once. A mark belongs to a log, not to a log slot: it holds the log's
+// name as resolved, the offset of the end of the last whole line taken, and what shows that
+// a file still holds that log: a fingerprint of its first bytes and one of the bytes just
+// before the offset. A file that holds those bytes is read on from the offset, whichever
+// file it is and in whichever slot; a log that is shorter than its mark, or whose
+// fingerprints no longer match, is another log (rotated, emptied, written anew) and is read
+// from its start. A mark also says how far beyond the offset the log was looked at without
+// a line end, so that a long last line is not searched again every night.
 //
-// The marks are kept in LOGMARKS.DAT in the work directory, text, one line per log slot:
+// The marks are kept in LOGMARKS.DAT in the work directory, text, one line per log:
 //
-//   QLX_MORV log marks 1
-//   1 20480 1024:9f3a1c0e4b2d7a61 1024:0a1b2c3d4e5f6789 2049:1311
+//   QLX_MORV log marks 2
+//   20480 1024:9f3a1c0e4b2d7a61 1024:0a1b2c3d4e5f6789 20500 1024:5e5f60616263646f
+//   /srv/bbs/BOARD/CALLS1.LOG
 //
-// the slot, the offset, the head and tail fingerprints (bytes hashed, then the hash), and
-// the identity. They advance only in the durable move that takes the speeds to
-// SPEEDATA.TXT (speed_move.hpp).
+// the offset, the head and tail fingerprints (bytes hashed, then the hash), how far the log
+// was looked at and the fingerprint of the bytes before there, and the name, in which "%",
+// CR and LF stand as "%25", "%0D" and "%0A". The marks of the first version, one line per
+// slot, are read as marks without a name. The marks advance only in the durable move that
+// takes the speeds to SPEEDATA.TXT (speed_move.hpp).
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "config/configuration.hpp"
+#include <vector>
 
 namespace qlx {
 
@@ -39,23 +44,36 @@ struct Fingerprint {
 Fingerprint fingerprint_of(std::string_view bytes);
 
 struct LogMark {
+  std::string log;            // the log's name as resolved; empty in a mark of the first version
   std::uintmax_t offset = 0;  // where the next scan begins: the end of the last whole line taken
   Fingerprint head;           // of the bytes from the start of the log, up to the offset
   Fingerprint tail;           // of the bytes just before the offset
-  std::string identity;       // the system's identity of the file
+  std::uintmax_t looked = 0;  // the bytes from the offset up to here hold no line end
+  Fingerprint looked_tail;    // of the bytes just before `looked`
 
   bool operator==(const LogMark&) const = default;
 };
 
-using LogMarks = std::array<std::optional<LogMark>, kLogSlots>;
+// The marks of a board, those of the logs taken last first.
+using LogMarks = std::vector<LogMark>;
 
-// The text of LOGMARKS.DAT for these marks: the first line, then a line per slot that has a
-// mark, in slot order.
+// The most marks that LOGMARKS.DAT keeps: those of the logs of the nine slots, and of logs
+// that no slot names now (switched off, renamed), up to this number.
+inline constexpr std::size_t kMarksKept = 32;
+
+// The text of LOGMARKS.DAT for these marks: the first line, then a line per mark.
 std::string marks_text(const LogMarks& marks);
-// The marks of such a text; nothing when it is not one.
-std::optional<LogMarks> parse_marks(std::string_view text);
+
+// What a text of marks reads as: the marks, or the line that is wrong and what is wrong
+// with it.
+struct MarksReading {
+  std::optional<LogMarks> marks;
+  std::size_t line = 0;  // from 1
+  std::string problem;
+};
+MarksReading parse_marks(std::string_view text);
 
 // The most bytes that LOGMARKS.DAT, or the marks in a move record, can hold.
-inline constexpr std::size_t kMarksTextLimit = 4096;
+inline constexpr std::size_t kMarksTextLimit = std::size_t{1} << 20;
 
 }  // namespace qlx

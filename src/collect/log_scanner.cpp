@@ -100,33 +100,59 @@ void record_logons(InFile& log, LogonRecorder& recorder) {
       });
 }
 
-// The mark of the open `log` at offset `at`; nothing when the log cannot be read. A log
-// that has become shorter than `at` since it was examined was emptied or rotated meanwhile,
-// and its next scan begins at its start.
-std::optional<LogMark> mark_at(InFile& log, std::uintmax_t at, const std::string& identity) {
-  const auto covered = static_cast<std::size_t>(std::min<std::uintmax_t>(at, kFingerprintBytes));
-  const std::optional<std::string> head = log.bytes_at(0, covered);
-  const std::optional<std::string> tail = log.bytes_at(at - covered, covered);
-  if (!head || !tail) return std::nullopt;
-  if (head->size() < covered || tail->size() < covered) return LogMark{0, {}, {}, identity};
-  return LogMark{at, fingerprint_of(*head), fingerprint_of(*tail), identity};
-}
+// The bytes of an open log that its mark is checked against, read once.
+class LogBytes {
+ public:
+  LogBytes(InFile& log, const SourceFacts& facts) : log_(log), facts_(facts) {}
 
-// True when the open `log`, of which the system tells `facts`, is the log that `mark` was
-// made on, grown or not: it is no shorter, and its first bytes and those before the mark
-// are the same. Where the fingerprints cover less than they can (a log that was short),
-// the file must also be the same one.
-bool still_marked_log(InFile& log, const SourceFacts& facts, const LogMark& mark) {
-  if (mark.offset > facts.size || mark.tail.length > mark.offset ||
-      mark.head.length > mark.offset) {
-    return false;
+  // True when the log holds the bytes of `mark`: it is no shorter, and its first bytes and
+  // those before the mark are those the mark was made on. False too when they cannot be
+  // read, which is then a failure of the log.
+  bool hold(const LogMark& mark) {
+    if (mark.offset > facts_.size || mark.tail.length > mark.offset ||
+        mark.head.length > mark.offset) {
+      return false;
+    }
+    if (!first_) first_ = log_.bytes_at(0, kFingerprintBytes);
+    if (!first_ || first_->size() < mark.head.length ||
+        fingerprint_of(std::string_view(*first_).substr(0, mark.head.length)) != mark.head) {
+      return false;
+    }
+    return ends_with(mark.offset, mark.tail);
   }
-  if (mark.head.length < kFingerprintBytes && mark.identity != facts.identity) return false;
-  const std::optional<std::string> head = log.bytes_at(0, mark.head.length);
-  if (!head || fingerprint_of(*head) != mark.head) return false;
-  const std::optional<std::string> tail =
-      log.bytes_at(mark.offset - mark.tail.length, mark.tail.length);
-  return tail && fingerprint_of(*tail) == mark.tail;
+
+  // True when the bytes before `at` are those of `print`.
+  bool ends_with(std::uintmax_t at, const Fingerprint& print) {
+    if (print.length > at || at > facts_.size) return false;
+    const std::optional<std::string> bytes = log_.bytes_at(at - print.length, print.length);
+    return bytes && fingerprint_of(*bytes) == print;
+  }
+
+ private:
+  InFile& log_;
+  const SourceFacts& facts_;
+  std::optional<std::string> first_;
+};
+
+// The mark of the open `log` (named `name`) at offset `at`, looked at up to `looked`;
+// nothing when the log cannot be read. A log that has become shorter than that since it
+// was examined was emptied or rotated meanwhile, and its next scan begins at its start.
+std::optional<LogMark> mark_at(InFile& log, const std::string& name, std::uintmax_t at,
+                               std::uintmax_t looked) {
+  const auto covered = [](std::uintmax_t end) {
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(end, kFingerprintBytes));
+  };
+  const std::optional<std::string> head = log.bytes_at(0, covered(at));
+  const std::optional<std::string> tail = log.bytes_at(at - covered(at), covered(at));
+  const std::optional<std::string> looked_tail =
+      log.bytes_at(looked - covered(looked), covered(looked));
+  if (!head || !tail || !looked_tail) return std::nullopt;
+  if (head->size() < covered(at) || tail->size() < covered(at) ||
+      looked_tail->size() < covered(looked)) {
+    return LogMark{name, 0, {}, {}, 0, {}};
+  }
+  return LogMark{
+      name, at, fingerprint_of(*head), fingerprint_of(*tail), looked, fingerprint_of(*looked_tail)};
 }
 
 // Where the whole lines of the open `log` from `from` to `size` end: behind the last line
@@ -147,42 +173,70 @@ std::optional<std::uintmax_t> end_of_whole_lines(InFile& log, std::uintmax_t fro
   return from;
 }
 
-// The part of the open `log` that a scan with marks takes: from its mark, when it is still
-// the log the mark was made on, else from its start, to the end of its whole lines. The
-// mark is that of the part's end. Nothing when the log cannot be read.
+// The part of an open log that a scan with marks takes: from its mark, if it has one, to
+// the end of its whole lines, and the mark it leaves.
 struct LogPart {
   std::uintmax_t from = 0;
+  std::uintmax_t to = 0;
   LogMark mark;
 };
 
-std::optional<LogPart> part_to_take(InFile& log, const std::optional<LogMark>& mark) {
-  const std::optional<SourceFacts> facts = log.facts();
-  if (!facts) return std::nullopt;
+// The part of the open `log` that follows `mark` (none: its start). Only the bytes beyond
+// those that the mark says were looked at already are searched for a line end. Nothing
+// when the log cannot be read.
+std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFacts& facts,
+                                    const std::string& name, const std::optional<LogMark>& mark) {
   LogPart part;
-  if (mark && still_marked_log(log, *facts, *mark)) part.from = mark->offset;
-  if (log.had_failure()) return std::nullopt;
-  const std::optional<std::uintmax_t> to = end_of_whole_lines(log, part.from, facts->size);
-  if (!to) return std::nullopt;
-  std::optional<LogMark> end_mark = mark_at(log, *to, facts->identity);
+  std::uintmax_t look_from = 0;
+  if (mark) {
+    part.from = mark->offset;
+    look_from = mark->offset;
+    if (mark->looked > mark->offset && bytes.ends_with(mark->looked, mark->looked_tail)) {
+      look_from = mark->looked;
+    }
+    if (log.had_failure()) return std::nullopt;
+  }
+  const std::optional<std::uintmax_t> end = end_of_whole_lines(log, look_from, facts.size);
+  if (!end) return std::nullopt;
+  part.to = *end == look_from ? part.from : *end;
+  std::optional<LogMark> end_mark = mark_at(log, name, part.to, facts.size);
   if (!end_mark) return std::nullopt;
   part.mark = std::move(*end_mark);
   return part;
 }
 
-// Opens the log of a slot, as DOS found it; false when the slot names a file of the
-// program's own, which is refused: the log counts as one that cannot be read, told on
-// standard error.
-bool open_log(RunContext& run, InFile& log, const std::string& name) {
+// Opens the log of a slot, as DOS found it, and gives its name as resolved; nothing when
+// the slot names a file of the program's own, which is refused: the log counts as one that
+// cannot be read, told on standard error.
+std::optional<std::string> open_log(RunContext& run, InFile& log, const std::string& name) {
   const std::string resolved = dos_file_name(name, run.options.drive_root);
   const char* kept = kept_file_named(run.files, resolved, kProgramFiles);
   if (kept == nullptr) {
     log.open(resolved);
-    return true;
+    return resolved_name(resolved);
   }
   run.fail_told("open " + resolved + " for reading",
                 "refused to read the log " + resolved_name(resolved) +
                     ": it is the program's own " + resolved_name(kept));
-  return false;
+  return std::nullopt;
+}
+
+// Takes the part of the open log `log` that follows the mark `book` has for it: its logons
+// go to `recorder`, its texts one after another (an end-of-file mark parts two texts). The
+// log's new mark goes to `book`, unless the scan failed.
+void take_part(InFile& log, const std::string& name, LogBook& book, LogonRecorder& recorder) {
+  const std::optional<SourceFacts> facts = log.facts();
+  if (!facts) return;
+  LogBytes bytes(log, *facts);
+  const std::optional<LogMark> mark =
+      book.claim(name, facts->identity, [&](const LogMark& m) { return bytes.hold(m); });
+  if (log.had_failure()) return;
+  const std::optional<LogPart> part = part_to_take(log, bytes, *facts, name, mark);
+  if (!part || !log.read_part(part->from, part->to)) return;
+  do {
+    record_logons(log, recorder);
+  } while (!log.had_failure() && log.read_next_text());
+  if (!log.had_failure()) book.taken(part->mark);
 }
 
 }  // namespace
@@ -190,7 +244,7 @@ bool open_log(RunContext& run, InFile& log, const std::string& name) {
 void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
-  const bool opened = open_log(run, log, name);
+  const bool opened = open_log(run, log, name).has_value();
   show_log_header(run.console, shown);
   if (!opened) return;
   {
@@ -201,38 +255,25 @@ void scan_log(RunContext& run, const std::string& name, const std::string& shown
   if (log.had_failure()) run.tell_failure(log.failure());
 }
 
-std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name,
-                                          const std::string& shown, OutFile& speeds,
-                                          const std::optional<LogMark>& mark) {
+void scan_log_from_mark(RunContext& run, const std::string& name, const std::string& shown,
+                        OutFile& speeds, LogBook& book) {
   run.traps.install_skip();
   InFile log(run.files, run.traps);
-  const bool opened = open_log(run, log, name);
+  const std::optional<std::string> resolved = open_log(run, log, name);
   show_log_header(run.console, shown);
-  if (!opened) return std::nullopt;
+  if (!resolved) return;
   const std::uintmax_t speeds_before = speeds.length();
-  std::optional<LogMark> taken;
   if (log.is_open()) {
-    const std::optional<LogPart> part = part_to_take(log, mark);
-    if (part && log.read_part(part->from, part->mark.offset)) {
-      {
-        LogonRecorder recorder(run.console, speeds);
-        record_logons(log, recorder);
-      }
-      taken = part->mark;
-      // The readable text ended before the part did: at an end-of-file mark, or where the
-      // log was cut short meanwhile.
-      if (!log.had_failure() && log.part_end() != taken->offset) {
-        taken = mark_at(log, log.part_end(), taken->identity);
-      }
-    }
+    LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
+    take_part(log, *resolved, book, recorder);
   }
   log.close();
-  if (!log.had_failure()) return taken;
+  if (!log.had_failure()) return;
   // The log stays the record of its logons: its mark stays, and what this scan found in it
   // is taken back.
+  book.failed();
   speeds.cut_to(speeds_before);
   run.tell_failure(log.failure());
-  return std::nullopt;
 }
 
 }  // namespace qlx

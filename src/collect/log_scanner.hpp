@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "collect/log_marks.hpp"
+#include "collect/log_book.hpp"
 #include "files/files.hpp"
 #include "run/run_context.hpp"
 
@@ -14,12 +14,12 @@ namespace qlx {
 // by item: each logon gets its mark on the console and its speed value in `speeds`, which is open
 // for writing. A log that cannot be read is told on standard error.
 void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds);
-// The same with log marks: scans the whole lines that the log got since `mark`, or all of
-// them when it is no longer the log the mark was made on, and gives the mark it leaves.
-// Nothing when the log could not be read: its mark stays, and the speeds this scan found
-// in it are taken out of `speeds` again.
-std::optional<LogMark> scan_log_from_mark(RunContext& run, const std::string& name,
-                                          const std::string& shown, OutFile& speeds,
-                                          const std::optional<LogMark>& mark);
+// The same with log marks: scans the whole lines that the log got since the mark `book`
+// has for it, or all of them when it has none, and gives `book` the mark it leaves. An end-
+// of-file mark parts the log into texts of their own, each read in turn. When the log cannot
+// be read, its mark stays, and the speeds this scan found in it are taken out of `speeds`
+// again.
+void scan_log_from_mark(RunContext& run, const std::string& name, const std::string& shown,
+                        OutFile& speeds, LogBook& book);
 
 }  // namespace qlx

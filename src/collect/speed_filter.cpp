@@ -27,6 +27,14 @@ constexpr const char* kDeleteByHand =
 constexpr const char* kDeleteRecordByHand =
     " TMPSPEED.MOV could not be deleted; delete it before the next GET.";
 
+constexpr const char* kAddingWaiting =
+    " Adding the speeds that an earlier GET left in TMPSPEED.DAT";
+constexpr const char* kWaitingNotAdded =
+    " The speeds that wait in TMPSPEED.DAT could not be added to SPEEDATA.TXT.";
+constexpr const char* kNothingChanged = " Nothing has been changed; the next GET adds them.";
+constexpr const char* kSetRightAndAdded =
+    " The next GET sets SPEEDATA.TXT right and adds them. Program halted.....";
+
 constexpr const char* kNoneAdded = " Not one of them could be added to SPEEDATA.TXT.";
 constexpr const char* kSetRightByNextGet =
     " Not all speeds could be added to SPEEDATA.TXT; the next GET sets it right.";
@@ -245,6 +253,44 @@ void filter_speeds(RunContext& run, OutFile& speeds, const Collected& collected)
   if (!outcome.all_recorded && !run.told_of_a_failure) {
     run.tell_failure("not every logon could be recorded in TMPSPEED.DAT");
   }
+}
+
+void add_waiting_speeds(RunContext& run) {
+  Console& console = run.console;
+  console.line_end();
+  console.text(kAddingWaiting);
+  console.line_end();
+  console.text(" s=speed ok and d=deleted");
+  console.line_end();
+  console.line_end();
+  Traps::InForce trap = run.traps.in_force();
+  run.traps.install_skip();
+  // All that the earlier run wrote is there to be moved.
+  const Recorded recorded{true, true, 0};
+  FilterOutcome outcome;
+  move_values(run, Collected(), recorded, outcome);
+  std::vector<std::string> lines;
+  std::string failure;
+  if (!outcome.all_moved) {
+    lines = {kWaitingNotAdded, outcome.restored ? kNothingChanged : kSetRightAndAdded};
+    failure = "the speeds that wait in " + resolved_name(kTemporarySpeedFile) +
+              " could not be moved to SPEEDATA.TXT";
+  } else if (!discard_temporary_file(run.files)) {
+    lines = {kDeleteByHand};
+    failure =
+        "cannot delete " + resolved_name(kTemporarySpeedFile) + ": " + run.files.failure_reason();
+  } else if (!outcome.record_stays && !end_move(run.files)) {
+    lines = {kDeleteRecordByHand};
+    failure = "cannot delete " + resolved_name(kMoveRecordFile) + ": " + run.files.failure_reason();
+  } else {
+    run.traps.put_back(std::move(trap));
+    return;
+  }
+  console.line_end();
+  console.line_end();
+  if (run.told_of_a_failure) run.traps.stop_told(std::move(lines));
+  run.traps.install_stop(std::move(lines));
+  run.traps.fail("add the speeds that wait in TMPSPEED.DAT", failure);
 }
 
 }  // namespace qlx

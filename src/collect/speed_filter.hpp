@@ -23,4 +23,10 @@ struct Collected {
 // TMPSPEED.DAT is kept for the next run, with them the logs stay the record.
 void filter_speeds(RunContext& run, OutFile& speeds, const Collected& collected);
 
+// For a board that takes up log marks: moves the values that an earlier GET without them
+// left in TMPSPEED.DAT to the end of SPEEDATA.TXT, as filter_speeds moves them, with a mark
+// for each, and deletes TMPSPEED.DAT, before anything is taken from the logs. When that
+// cannot be done the run stops, with SPEEDATA.TXT as it was and the values still waiting.
+void add_waiting_speeds(RunContext& run);
+
 }  // namespace qlx

@@ -40,7 +40,7 @@ std::optional<MoveRecord> parse_move_record(std::string_view text) {
   if (!rest.starts_with("\r\n")) return std::nullopt;
   rest.remove_prefix(2);
   if (rest.empty()) return record;
-  if (!parse_marks(rest)) return std::nullopt;
+  if (!parse_marks(rest).marks) return std::nullopt;
   record.marks = std::string(rest);
   return record;
 }
@@ -151,15 +151,26 @@ bool complete_last_line(FileSystem& files) {
   return files.resize(kTemporarySpeedFile, 0);
 }
 
-// Writes `text` to a new file of that name and through to the disk. Empty when that was
-// done, else the system's reason why not.
-std::string write_through(FileSystem& files, const char* name, const std::string& text) {
-  const std::unique_ptr<ByteSink> file = files.open_write(name);
-  if (file == nullptr) return files.failure_reason();
+// What writing a small file through to the disk came to.
+struct WrittenThrough {
+  std::string failure;      // empty when it was written, else the system's reason why not
+  std::string access_note;  // what of the access it was to take it could not take
+};
+
+// Writes `text` to a new file of that name, made anew as FileSystem::open_new makes it (in
+// the image of `access_of`, when that names a file), and through to the disk.
+WrittenThrough write_through(FileSystem& files, const char* name, const std::string& text,
+                             const std::string& access_of = {}) {
+  const std::unique_ptr<ByteSink> file = files.open_new(name, access_of);
+  if (file == nullptr) {
+    const std::string reason = files.failure_reason();
+    return {reason.empty() ? "it cannot be created" : reason, {}};
+  }
   const bool written = file->write(text.data(), text.size()) && file->sync();
   const std::string reason = file->failure_reason();
-  if (file->close() && written) return {};
-  return reason.empty() ? file->failure_reason() : reason;
+  if (file->close() && written) return {{}, file->access_note()};
+  const std::string failure = reason.empty() ? file->failure_reason() : reason;
+  return {failure.empty() ? "the write failed" : failure, {}};
 }
 
 // "cannot write NAME: reason", as standard error tells it.
@@ -211,7 +222,8 @@ bool record_move(RunContext& run, const OutFile& speed_data, const InFile& value
               run.files.failure_reason();
   } else if (const std::string reason =
                  write_through(run.files, kMoveRecordFile,
-                               move_record_text(*speed_data_size, *temporary_size, marks));
+                               move_record_text(*speed_data_size, *temporary_size, marks))
+                     .failure;
              !reason.empty()) {
     failure = cannot_write(kMoveRecordFile, reason);
   } else if (!run.files.sync_directory(kWorkDirectoryHere)) {
@@ -225,11 +237,18 @@ bool record_move(RunContext& run, const OutFile& speed_data, const InFile& value
 
 MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
   FileSystem& files = run.files;
-  if (const std::string reason = write_through(files, kNewLogMarksFile, marks_text(marks));
-      !reason.empty()) {
-    run.tell_failure(cannot_write(kNewLogMarksFile, reason));
+  // The new marks take the mode, owner and group of the old ones, as SPEEDATA.TXT keeps its
+  // own.
+  const WrittenThrough written =
+      write_through(files, kNewLogMarksFile, marks_text(marks), kLogMarksFile);
+  if (!written.failure.empty()) {
+    run.tell_failure(cannot_write(kNewLogMarksFile, written.failure));
     files.remove(kNewLogMarksFile);
     return MarksAdvance::kept;
+  }
+  if (!written.access_note.empty()) {
+    run.errors.line("cannot give " + resolved_name(kLogMarksFile) +
+                    " the owner and group it had: " + written.access_note);
   }
   if (!files.rename(kNewLogMarksFile, kLogMarksFile)) {
     run.tell_failure(cannot_write(kLogMarksFile, files.failure_reason()));
@@ -243,10 +262,10 @@ MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
   return MarksAdvance::advanced;
 }
 
-void repair_unfinished_run(RunContext& run) {
-  // With log marks TMPSPEED.DAT starts empty, and a line cut short in it is no matter.
-  if (set_right_unfinished_move(run.files) &&
-      (run.options.log_marks || complete_last_line(run.files))) {
+void repair_unfinished_run(RunContext& run, bool speeds_wait) {
+  // Without speeds that wait in it, TMPSPEED.DAT is made anew, and a line cut short in it
+  // is no matter.
+  if (set_right_unfinished_move(run.files) && (!speeds_wait || complete_last_line(run.files))) {
     return;
   }
   const std::string failure = "cannot set right what an earlier GET left in " +
@@ -257,19 +276,31 @@ void repair_unfinished_run(RunContext& run) {
   run.fail_told("set right what an earlier GET left", failure);
 }
 
-LogMarks read_log_marks(RunContext& run) {
-  const std::optional<std::string> text = text_if_there(run.files, kLogMarksFile);
-  if (text && text->empty()) return {};
-  const std::optional<LogMarks> marks = text ? parse_marks(*text) : std::nullopt;
-  if (marks) return *marks;
-  const std::string failure =
-      "cannot read " + resolved_name(kLogMarksFile) + ": " +
-      (text ? std::string("it holds no log marks") : run.files.failure_reason());
+std::optional<LogMarks> read_log_marks(RunContext& run) {
+  std::string failure;
+  if (const std::optional<bool> there = run.files.exists(kLogMarksFile); !there) {
+    failure = run.files.failure_reason();
+  } else if (!*there) {
+    return std::nullopt;
+  } else if (const std::optional<std::string> text =
+                 run.files.read_at(kLogMarksFile, 0, kMarksTextLimit + 1);
+             !text) {
+    failure = run.files.failure_reason();
+  } else if (text->empty()) {
+    return LogMarks();  // made, but no log taken yet
+  } else if (text->size() > kMarksTextLimit) {
+    failure = "it is larger than log marks can be";
+  } else {
+    MarksReading reading = parse_marks(*text);
+    if (reading.marks) return std::move(*reading.marks);
+    failure = "it holds no log marks: line " + std::to_string(reading.line) + " " + reading.problem;
+  }
   run.traps.install_stop(
       {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
        " Nothing has been changed. To count every log again from its start, delete it."});
-  run.fail_told("read LOGMARKS.DAT", failure);
-  return {};
+  run.fail_told("read LOGMARKS.DAT", "cannot read " + resolved_name(kLogMarksFile) + ": " +
+                                         (failure.empty() ? "it cannot be read" : failure));
+  return std::nullopt;
 }
 
 }  // namespace qlx

@@ -61,13 +61,15 @@ bool discard_temporary_file(FileSystem& files, RemoveResult* removed = nullptr);
 // still tells of the move.
 bool end_move(FileSystem& files);
 
-// Sets right what an unfinished run left: finishes or undoes a half-done move and
-// completes or drops a last line of TMPSPEED.DAT that was cut short. When that cannot be
-// done the run stops, with a message, before it changes anything.
-void repair_unfinished_run(RunContext& run);
+// Sets right what an unfinished run left: finishes or undoes a half-done move and, when
+// speeds wait in TMPSPEED.DAT for this run (`speeds_wait`), completes or drops a last line
+// of it that was cut short. When that cannot be done the run stops, with a message, before
+// it changes anything.
+void repair_unfinished_run(RunContext& run, bool speeds_wait);
 
-// The marks of LOGMARKS.DAT; none when there is no such file. A file that cannot be read,
-// or holds no marks, stops the run before anything changes.
-LogMarks read_log_marks(RunContext& run);
+// The marks of LOGMARKS.DAT; nothing when there is no such file. A file that cannot be read,
+// or holds no marks, stops the run before anything changes, and standard error says why
+// (for marks that are wrong, which line is and what is wrong with it).
+std::optional<LogMarks> read_log_marks(RunContext& run);
 
 }  // namespace qlx

@@ -118,6 +118,8 @@ class StdioSink final : public ByteSink {
 
   std::uintmax_t size() const override { return size_; }
   std::string failure_reason() const override { return reason_; }
+  std::string access_note() const override { return access_note_; }
+  void note_access(std::string note) { access_note_ = std::move(note); }
 
   bool undo_append() override {
     if (file_ != nullptr) {
@@ -148,9 +150,10 @@ class StdioSink final : public ByteSink {
   AppendStart start_;
   std::uintmax_t size_;  // the length of the file: where it began plus what was written
   std::string reason_;
+  std::string access_note_;
 };
 
-std::unique_ptr<ByteSink> make_sink(std::FILE* file, std::string name, AppendStart start) {
+std::unique_ptr<StdioSink> make_sink(std::FILE* file, std::string name, AppendStart start) {
   if (file == nullptr) return nullptr;
   std::setvbuf(file, nullptr, _IONBF, 0);
   return std::make_unique<StdioSink>(file, std::move(name), std::move(start));
@@ -226,6 +229,25 @@ class OsFileSystem final : public FileSystem {
     return make_sink(file, name, {});
   }
 
+  std::unique_ptr<ByteSink> open_new(const std::string& name,
+                                     const std::string& access_of) override {
+    if (!openable(name)) return nullptr;
+    if (const int error = platform::remove_file(name); error != 0 && error != ENOENT) {
+      reason_ = platform::error_text(error);
+      return nullptr;
+    }
+    errno = 0;
+    std::FILE* file = platform::create_new_file(name);
+    if (file == nullptr) return failed(nullptr);
+    std::unique_ptr<StdioSink> sink = make_sink(file, name, {});
+    if (!access_of.empty() && platform::entry_exists(access_of)) {
+      if (const int error = platform::take_access_of(file, access_of); error != 0) {
+        sink->note_access(platform::error_text(error));
+      }
+    }
+    return sink;
+  }
+
   std::unique_ptr<ByteSink> open_append(const std::string& name) override {
     if (!openable(name)) return nullptr;
     std::error_code error;
@@ -270,7 +292,7 @@ class OsFileSystem final : public FileSystem {
 
   std::optional<std::uintmax_t> size(const std::string& name) override {
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) return failed(std::nullopt, error);
+    if (!regular_file(name)) return std::nullopt;
     const std::uintmax_t bytes = fs::file_size(name, error);
     if (error) return failed(std::nullopt, error);
     return bytes;
@@ -278,15 +300,14 @@ class OsFileSystem final : public FileSystem {
 
   bool resize(const std::string& name, std::uintmax_t bytes) override {
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) return failed(false, error);
+    if (!regular_file(name)) return false;
     fs::resize_file(name, bytes, error);
     return !error || failed(false, error);
   }
 
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                      std::size_t count) override {
-    std::error_code error;
-    if (!fs::is_regular_file(name, error)) return failed(std::nullopt, error);
+    if (!regular_file(name)) return std::nullopt;
     errno = 0;
     std::optional<std::string> part = read_part(name, offset, count);
     return part ? part : failed(std::nullopt);
@@ -323,6 +344,23 @@ class OsFileSystem final : public FileSystem {
       return false;
     }
     return true;
+  }
+
+  // True when `name` is a regular file (or a link to one); else false, with the reason.
+  bool regular_file(const std::string& name) {
+    std::error_code error;
+    const fs::file_status status = fs::status(name, error);
+    if (fs::is_regular_file(status)) return true;
+    if (fs::is_directory(status)) {
+      reason_ = platform::error_text(EISDIR);
+    } else if (status.type() == fs::file_type::not_found) {
+      reason_ = platform::error_text(ENOENT);
+    } else if (error) {
+      reason_ = error.message();
+    } else {
+      reason_ = "not a regular file";
+    }
+    return false;
   }
 
   // Keeps the reason for a call that failed (errno, or `error` where it is set) and gives

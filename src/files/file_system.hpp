@@ -34,6 +34,9 @@ class ByteSink {
   virtual std::uintmax_t size() const = 0;
   // Why the last call that failed failed, in the system's words; empty when not known.
   virtual std::string failure_reason() const { return {}; }
+  // For a file made by FileSystem::open_new in the image of another: why it could not take
+  // all of that file's access (its owner, say), in the system's words; empty when it did.
+  virtual std::string access_note() const { return {}; }
 };
 
 enum class RemoveResult { removed, missing, failed };
@@ -45,6 +48,12 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> open_read(const std::string& name) = 0;
   // Creates the file, or empties the one that exists.
   virtual std::unique_ptr<ByteSink> open_write(const std::string& name) = 0;
+  // Creates a file of the program's own anew, never through a link: a stale entry of that
+  // name goes first (a link itself, never the file it leads to), then the file is created
+  // exclusively. When `access_of` names an existing file, the new one gets its mode, owner
+  // and group as far as the system lets it (see ByteSink::access_note).
+  virtual std::unique_ptr<ByteSink> open_new(const std::string& name,
+                                             const std::string& access_of) = 0;
   // Creates a missing file. In an existing one, writing begins at the first end-of-file
   // mark (code 26) within its last 128 bytes, where the file is cut, or else at its end.
   virtual std::unique_ptr<ByteSink> open_append(const std::string& name) = 0;

@@ -45,6 +45,13 @@ class InFile::PartSource final : public ByteSource {
   std::string failure_reason() const override { return file_->failure_reason(); }
 
   std::uintmax_t text_end() const { return mark_ ? *mark_ : to_; }
+  // Where the next text of the part begins: after the end-of-file mark that ended this one.
+  std::optional<std::uintmax_t> next_text() const {
+    if (!mark_ || *mark_ + 1 >= to_) return std::nullopt;
+    return *mark_ + 1;
+  }
+  std::uintmax_t to() const { return to_; }
+  std::unique_ptr<ByteSource> release() { return std::move(file_); }
 
  private:
   std::unique_ptr<ByteSource> file_;
@@ -130,6 +137,17 @@ bool InFile::read_part(std::uintmax_t from, std::uintmax_t to) {
   reader_ = std::make_unique<ItemReader>(*source_, kReadPart,
                                          from == 0 ? TextOrigin::file : TextOrigin::file_part);
   return true;
+}
+
+bool InFile::read_next_text() {
+  if (part_ == nullptr) return false;
+  const std::optional<std::uintmax_t> next = part_->next_text();
+  if (!next) return false;
+  const std::uintmax_t to = part_->to();
+  reader_.reset();
+  source_ = part_->release();
+  part_ = nullptr;
+  return read_part(*next, to);
 }
 
 std::uintmax_t InFile::part_end() const {
@@ -301,7 +319,8 @@ void OutFile::text(std::string_view item) {
                            [](char c) { return static_cast<unsigned char>(c) >= 32; });
   // Written out where a line ends, once there is enough; a line longer than can be held is
   // written out in parts.
-  if ((line_ended && buffer_.size() >= OutFile::kOutputBuffer) || buffer_.size() >= kLongestHeldLine) {
+  if ((line_ended && buffer_.size() >= OutFile::kOutputBuffer) ||
+      buffer_.size() >= kLongestHeldLine) {
     write_out();
   }
 }

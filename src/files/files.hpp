@@ -46,9 +46,11 @@ class InFile {
   // True when no character is left to read. On a file that is not open, or when the read
   // fails, the step fails and the answer is true.
   bool at_end() {
-    if (reader_ == nullptr) [[unlikely]] return fail_at_end(false);
+    if (reader_ == nullptr) [[unlikely]]
+      return fail_at_end(false);
     const bool end = reader_->at_end();
-    if (reader_->take_failure()) [[unlikely]] return fail_at_end(true);
+    if (reader_->take_failure()) [[unlikely]]
+      return fail_at_end(true);
     return end;
   }
 
@@ -138,6 +140,11 @@ class InFile {
   // Where the readable text of a part ended: at the first end-of-file mark read in it, or
   // at its end.
   std::uintmax_t part_end() const;
+  // Once the text of a part has ended at an end-of-file mark before the part's end: reads
+  // the bytes after the mark, to the part's end, as the next text (a text of its own, as
+  // read_part reads one). False when there is no such text, or, as a failure of the file,
+  // when it cannot be read.
+  bool read_next_text();
 
   // True when a step on this file failed since it was last opened (the open included).
   bool had_failure() const { return failed_; }
@@ -153,7 +160,8 @@ class InFile {
   // The failure of an end-of-file test: of a read, or of a file that is not open. True.
   [[gnu::cold]] bool fail_at_end(bool read);
   bool ready_to_read() {
-    if (reader_ != nullptr && !at_end()) [[likely]] return true;
+    if (reader_ != nullptr && !at_end()) [[likely]]
+      return true;
     fail_not_ready();
     return false;
   }

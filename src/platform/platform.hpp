@@ -104,6 +104,15 @@ int rename_file(const std::string& from, const std::string& to);
 // and deleted in it stay so after a loss of power.
 int sync_directory(const std::string& path);
 
+// Creates a file that must not exist yet, for writing, never through a link: a name that
+// is taken (by a file, a directory or a link) fails with EEXIST. Nothing, with errno set,
+// when it cannot be created.
+std::FILE* create_new_file(const std::string& name);
+// Gives an open file the mode, owner and group of the file `model`, as far as the system
+// lets the process give them: 0 when it took them all, else the error number that says why
+// not (the mode is given even when the owner cannot be).
+int take_access_of(std::FILE* file, const std::string& model);
+
 // What the system tells of an open file: its size, and what identifies it among the files
 // of the system while it exists (device and file number), as text.
 struct FileFacts {

@@ -144,6 +144,40 @@ int sync_directory(const std::string& path) {
   return error;
 }
 
+std::FILE* create_new_file(const std::string& name) {
+  const int descriptor =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = ::fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+  }
+  return file;
+}
+
+int take_access_of(std::FILE* file, const std::string& model) {
+  struct stat wanted {};
+  struct stat now {};
+  const int descriptor = ::fileno(file);
+  if (::stat(model.c_str(), &wanted) != 0 || ::fstat(descriptor, &now) != 0) return errno;
+  int error = 0;
+  if (wanted.st_uid != now.st_uid || wanted.st_gid != now.st_gid) {
+    // Another owner can be given only by the superuser; a group the process is in, by the
+    // file's owner.
+    if (::fchown(descriptor, wanted.st_uid, wanted.st_gid) != 0) {
+      error = errno;
+      const bool group_given = wanted.st_gid == now.st_gid ||
+                               ::fchown(descriptor, static_cast<uid_t>(-1), wanted.st_gid) == 0;
+      static_cast<void>(group_given);  // the owner is missing all the same
+    }
+  }
+  // After the owner, whose change clears the set-user and set-group bits.
+  if (::fchmod(descriptor, wanted.st_mode & 07777) != 0 && error == 0) error = errno;
+  return error;
+}
+
 std::optional<FileFacts> file_facts(std::FILE* file) {
   struct stat status {};
   if (::fstat(::fileno(file), &status) != 0) return std::nullopt;

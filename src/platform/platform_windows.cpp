@@ -132,6 +132,31 @@ int sync_directory(const std::string&) {
   return 0;
 }
 
+std::FILE* create_new_file(const std::string& name) {
+  const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = ::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS
+                ? EEXIST
+                : last_error_number();
+    return nullptr;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (descriptor < 0) {
+    ::CloseHandle(handle);
+    errno = EIO;
+    return nullptr;
+  }
+  std::FILE* file = ::_fdopen(descriptor, "wb");
+  if (file == nullptr) ::_close(descriptor);
+  return file;
+}
+
+int take_access_of(std::FILE*, const std::string&) {
+  // A new file takes the access of its folder, as every file of the folder does.
+  return 0;
+}
+
 std::optional<FileFacts> file_facts(std::FILE* file) {
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
   BY_HANDLE_FILE_INFORMATION information{};

@@ -10,6 +10,32 @@ void Traps::install_stop(std::vector<std::string> lines) {
   lines_ = std::move(lines);
 }
 
+Traps::InForce Traps::in_force() const {
+  InForce trap;
+  trap.kind_ = kind_;
+  trap.lines_ = lines_;
+  return trap;
+}
+
+void Traps::put_back(InForce trap) {
+  kind_ = trap.kind_;
+  lines_ = std::move(trap.lines_);
+}
+
+void Traps::show_stop_lines(const std::vector<std::string>& lines) {
+  console_.text(version_string_);
+  console_.line_end();
+  for (const std::string& line : lines) {
+    console_.text(line);
+    console_.line_end();
+  }
+}
+
+void Traps::stop_told(std::vector<std::string> lines) {
+  show_stop_lines(lines);
+  throw ProgramEnd{};
+}
+
 void Traps::fail(std::string_view step, std::string_view failure) {
   if (kind_ == Kind::skip) {
     current_text_.clear();
@@ -20,12 +46,7 @@ void Traps::fail(std::string_view step, std::string_view failure) {
     case Kind::skip:
       break;
     case Kind::stop:
-      console_.text(version_string_);
-      console_.line_end();
-      for (const std::string& line : lines_) {
-        console_.text(line);
-        console_.line_end();
-      }
+      show_stop_lines(lines_);
       break;
     case Kind::none:
       console_.text(version_string_);

@@ -18,6 +18,8 @@ class ErrorStream;
 struct ProgramEnd {};
 
 class Traps final : public FailureReporter {
+  enum class Kind { none, stop, skip };
+
  public:
   Traps(Console& console, ErrorStream& errors, std::string& current_text,
         const std::string& version_string)
@@ -34,14 +36,26 @@ class Traps final : public FailureReporter {
 
   bool skipping() const { return kind_ == Kind::skip; }
 
+  // The trap in force, to be put back in force later.
+  class InForce {
+    friend class Traps;
+    Kind kind_ = Kind::none;
+    std::vector<std::string> lines_;
+  };
+  InForce in_force() const;
+  void put_back(InForce trap);
+
   // Hands a failed step to the trap in force, with the failure as standard error tells it:
   // the file as the system resolved it and the system's reason ("cannot read
   // /srv/bbs/QLX_PROG/INI_MORV.TXT: No such file or directory"); without one, the step
   // itself is told. Returns only under the skip trap, which tells nothing.
   void fail(std::string_view step, std::string_view failure = {}) override;
+  // Ends the run as a stop trap with these lines does, for a failure that standard error
+  // has told already.
+  [[noreturn]] void stop_told(std::vector<std::string> lines);
 
  private:
-  enum class Kind { none, stop, skip };
+  void show_stop_lines(const std::vector<std::string>& lines);
 
   Console& console_;
   ErrorStream& errors_;

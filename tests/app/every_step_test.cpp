@@ -24,10 +24,8 @@ using test::write_file;
 
 // The last line of each stop a run can end with.
 const std::vector<std::string> kStopEndings = {
-    test::kNoConfiguration,
-    test::kHalted,
-    test::kInternalError,
-    test::kLookAtTheFiles,
+    test::kNoConfiguration, test::kHalted,       test::kInternalError,
+    test::kLookAtTheFiles,  test::kMarksNotRead,
 };
 
 // The speeds that a file holds: its lines that end with a line end.

@@ -122,8 +122,9 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
   // run left and the open of TMPSPEED.DAT go under the configuration's trap: they end the
   // run before anything changes.
   const Expected expected[] = {
-      // What an earlier run left that cannot be looked at stops the run before anything
-      // changes.
+      // Whether the board keeps log marks, and what an earlier run left, that cannot be
+      // looked at stops the run before anything changes.
+      {"exists LOGMARKS.DAT", {}, "", true, true},
       {"exists TMPSPEED.MOV", {}, "", true, true},
       {"exists TMPSPEED.DAT", {}, "", true, true},
       // When the length of TMPSPEED.DAT cannot be known, its end is not looked at.
@@ -145,7 +146,7 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       {"open_append SPEEDATA.TXT", kept, "", true},
       {"size SPEEDATA.TXT", kept, "", true},
       {"size TMPSPEED.DAT", kept, "", true},
-      {"open_write TMPSPEED.MOV", kept, "", true},
+      {"open_new TMPSPEED.MOV", kept, "", true},
       {"write TMPSPEED.MOV", kept, "", true},
       {"sync TMPSPEED.MOV", kept, "", true},
       {"close TMPSPEED.MOV", kept, "", true},

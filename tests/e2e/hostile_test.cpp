@@ -112,7 +112,10 @@ TEST(ShortWrites, NoSpeedRecordedIsNotCalledAdded) {
               std::string::npos)
         << result.errors;
     EXPECT_EQ(drive.get("SPEEDATA.TXT"), "2400\r\n");
-    EXPECT_FALSE(drive.has("LOGMARKS.DAT"));
+    // The board keeps marks from now on, but has none yet: its logs wait for the next GET.
+    if (marks) {
+      EXPECT_EQ(drive.get("LOGMARKS.DAT"), "QLX_MORV log marks 2\r\n");
+    }
   }
 }
 
@@ -255,8 +258,15 @@ TEST(BulletinNames, ABulletinNeverReplacesTheSpeedData) {
 // to a bulletin.
 TEST(BulletinNames, AFileOfTheProgramsOwnIsRefusedBeforeItIsThere) {
   const char* const names[] = {
-      "SPEEDATA.TXT", "speedata.txt", "SPEEDATA.TXT.", ".\\SPEEDATA.TXT", "..\\QLX_PROG\\SPEEDATA.TXT",
-      "TMPSPEED.DAT", "TMPSPEED.MOV", "LOGMARKS.DAT", "logmarks.new",
+      "SPEEDATA.TXT",
+      "speedata.txt",
+      "SPEEDATA.TXT.",
+      ".\\SPEEDATA.TXT",
+      "..\\QLX_PROG\\SPEEDATA.TXT",
+      "TMPSPEED.DAT",
+      "TMPSPEED.MOV",
+      "LOGMARKS.DAT",
+      "logmarks.new",
   };
   for (const char* name : names) {
     const ScratchDrive drive;

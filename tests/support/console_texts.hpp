@@ -41,6 +41,9 @@ inline const std::string kKeptForNextRun =
 inline const std::string kTakenAgain = " The next GET takes these logons from the logs again.";
 inline const std::string kDeleteByHand =
     " TMPSPEED.DAT could not be deleted; delete it before the next GET.";
+// The last line of GET's stop when LOGMARKS.DAT cannot be read.
+inline const std::string kMarksNotRead =
+    " Nothing has been changed. To count every log again from its start, delete it.";
 // The last line of GET's stop when what an unfinished run left cannot be set right.
 inline const std::string kLookAtTheFiles =
     " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG.";

@@ -20,6 +20,10 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<ByteSink> open_write(const std::string& name) override {
     return inner_.open_write(name);
   }
+  std::unique_ptr<ByteSink> open_new(const std::string& name,
+                                     const std::string& access_of) override {
+    return inner_.open_new(name, access_of);
+  }
   std::unique_ptr<ByteSink> open_append(const std::string& name) override {
     return inner_.open_append(name);
   }

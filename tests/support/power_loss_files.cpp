@@ -139,6 +139,15 @@ std::unique_ptr<ByteSink> PowerLossFileSystem::open_write(const std::string& nam
   return std::make_unique<Sink>(node, *this, name, std::string());
 }
 
+std::unique_ptr<ByteSink> PowerLossFileSystem::open_new(const std::string& name,
+                                                        const std::string&) {
+  if (!change()) return nullptr;
+  // A file of its own: what stood under the name before is not touched.
+  auto node = std::make_shared<Node>();
+  names_[name] = node;
+  return std::make_unique<Sink>(node, *this, name, std::string());
+}
+
 std::unique_ptr<ByteSink> PowerLossFileSystem::open_append(const std::string& name) {
   if (!change()) return nullptr;
   std::shared_ptr<Node> node = find(name);

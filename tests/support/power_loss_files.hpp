@@ -44,6 +44,7 @@ class PowerLossFileSystem final : public FileSystem {
 
   std::unique_ptr<ByteSource> open_read(const std::string& name) override;
   std::unique_ptr<ByteSink> open_write(const std::string& name) override;
+  std::unique_ptr<ByteSink> open_new(const std::string& name, const std::string&) override;
   std::unique_ptr<ByteSink> open_append(const std::string& name) override;
   RemoveResult remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;

@@ -61,6 +61,7 @@ class StepFileSystem::Sink final : public ByteSink {
   std::string failure_reason() const override {
     return injected_ ? kInjected : inner_->failure_reason();
   }
+  std::string access_note() const override { return inner_->access_note(); }
 
  private:
   bool step(const std::string& name) {
@@ -113,6 +114,12 @@ std::unique_ptr<ByteSource> StepFileSystem::open_read(const std::string& name) {
 std::unique_ptr<ByteSink> StepFileSystem::open_write(const std::string& name) {
   if (!take("open_write " + name)) return nullptr;
   return sink(inner_.open_write(name), name);
+}
+
+std::unique_ptr<ByteSink> StepFileSystem::open_new(const std::string& name,
+                                                   const std::string& access_of) {
+  if (!take("open_new " + name)) return nullptr;
+  return sink(inner_.open_new(name, access_of), name);
 }
 
 std::unique_ptr<ByteSink> StepFileSystem::open_append(const std::string& name) {

@@ -5,7 +5,7 @@
 // sync of a file opened through it. Its name is the call and the file it touches, written
 // as the program gave it (a bare name, or a path where the program passed one):
 //
-//   open_read NAME     open_write NAME    open_append NAME
+//   open_read NAME     open_write NAME    open_append NAME    open_new NAME
 //   read NAME          write NAME         close NAME          sync NAME
 //   remove NAME        rename FROM TO     size NAME           resize NAME
 //   read_at NAME       make_directory PATH                    change_directory PATH
@@ -59,6 +59,8 @@ class StepFileSystem final : public ForwardingFileSystem {
 
   std::unique_ptr<ByteSource> open_read(const std::string& name) override;
   std::unique_ptr<ByteSink> open_write(const std::string& name) override;
+  std::unique_ptr<ByteSink> open_new(const std::string& name,
+                                     const std::string& access_of) override;
   std::unique_ptr<ByteSink> open_append(const std::string& name) override;
   RemoveResult remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
