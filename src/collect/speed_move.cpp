@@ -49,10 +49,17 @@ std::optional<MoveRecord> parse_move_record(std::string_view text) {
 constexpr std::size_t kRecordLimit = kMarksTextLimit + 64;
 
 // The whole text of a small file of the program's own, which exists; nothing when it
-// cannot be read or is larger than such a file can be.
-std::optional<std::string> small_file_text(FileSystem& files, const char* name) {
-  std::optional<std::string> text = files.read_at(name, 0, kRecordLimit + 1);
-  if (text && text->size() > kRecordLimit) return std::nullopt;
+// cannot be read or is larger than `limit` (then `too_large` is set, where it is given).
+std::optional<std::string> small_file_text(FileSystem& files, const char* name,
+                                           std::size_t limit = kRecordLimit,
+                                           bool* too_large = nullptr) {
+  // Only what the file holds is read, so that a small one takes little memory.
+  const std::optional<std::uintmax_t> size = files.size(name);
+  if (!size) return std::nullopt;
+  if (too_large != nullptr) *too_large = *size > limit;
+  if (*size > limit) return std::nullopt;
+  std::optional<std::string> text = files.read_at(name, 0, static_cast<std::size_t>(*size));
+  if (text && text->size() > limit) return std::nullopt;
   return text;
 }
 
@@ -276,24 +283,35 @@ void repair_unfinished_run(RunContext& run, bool speeds_wait) {
   run.fail_told("set right what an earlier GET left", failure);
 }
 
+namespace {
+
+// The marks of LOGMARKS.DAT, which exists; nothing, with the reason, when it holds none.
+std::optional<LogMarks> marks_of_file(FileSystem& files, std::string& failure) {
+  bool too_large = false;
+  const std::optional<std::string> text =
+      small_file_text(files, kLogMarksFile, kMarksTextLimit, &too_large);
+  if (!text) {
+    failure = too_large ? "it is larger than log marks can be" : files.failure_reason();
+    return std::nullopt;
+  }
+  if (text->empty()) return LogMarks();  // made, but no log taken yet
+  MarksReading reading = parse_marks(*text);
+  if (!reading.marks) {
+    failure = "it holds no log marks: line " + std::to_string(reading.line) + " " + reading.problem;
+  }
+  return std::move(reading.marks);
+}
+
+}  // namespace
+
 std::optional<LogMarks> read_log_marks(RunContext& run) {
   std::string failure;
-  if (const std::optional<bool> there = run.files.exists(kLogMarksFile); !there) {
+  const std::optional<bool> there = run.files.exists(kLogMarksFile);
+  if (there && !*there) return std::nullopt;
+  if (!there) {
     failure = run.files.failure_reason();
-  } else if (!*there) {
-    return std::nullopt;
-  } else if (const std::optional<std::string> text =
-                 run.files.read_at(kLogMarksFile, 0, kMarksTextLimit + 1);
-             !text) {
-    failure = run.files.failure_reason();
-  } else if (text->empty()) {
-    return LogMarks();  // made, but no log taken yet
-  } else if (text->size() > kMarksTextLimit) {
-    failure = "it is larger than log marks can be";
-  } else {
-    MarksReading reading = parse_marks(*text);
-    if (reading.marks) return std::move(*reading.marks);
-    failure = "it holds no log marks: line " + std::to_string(reading.line) + " " + reading.problem;
+  } else if (std::optional<LogMarks> marks = marks_of_file(run.files, failure)) {
+    return marks;
   }
   run.traps.install_stop(
       {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",

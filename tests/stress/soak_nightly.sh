@@ -10,8 +10,13 @@
 # FAULTS is one of: none (only the board writing), kill (the job killed at a random moment),
 # read_only (SPEEDATA.TXT not writable for the night), disk_full (a file size limit for the
 # night, so that writes fail part way), unreadable_log (one log that cannot be read), two_jobs
-# (two jobs started at once), or mixed (a kind chosen anew each night, none among them; the
-# default). Run as root, the job runs as the user nobody, for whom permissions count.
+# (two jobs started at once), or the sysop's hands: by_hand (a GET typed without any setting
+# before the job), moved_slots (the logs put into other slots, some switched off, one named
+# twice by another spelling), copied_log (a log replaced by a copy of itself), eof_marks (a
+# board that ends its logs with an end-of-file mark now and then, and writes on after it);
+# or mixed (a kind chosen anew each night, none among them; the default). The first night
+# is one of none, so that the board has taken up its marks. Run as root, the job runs as the
+# user nobody, for whom permissions count.
 set -euo pipefail
 build=${1:-build}
 nights=${2:-200}
@@ -19,7 +24,7 @@ faults=${3:-mixed}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 [ -x "$build/src/qlx_morv" ] || { echo "build the program first" >&2; exit 1; }
 case $faults in
-  none|kill|read_only|disk_full|unreadable_log|two_jobs|mixed) ;;
+  none|kill|read_only|disk_full|unreadable_log|two_jobs|by_hand|moved_slots|copied_log|eof_marks|mixed) ;;
   *) echo "unknown kind of fault: $faults" >&2; exit 2 ;;
 esac
 
@@ -32,12 +37,38 @@ cp "$here/examples/nightly-job.sh" "$work/bin/nightly-job.sh"
 drive=$work/drive
 logs=(NODE1.LOG NODE2.LOG NODE3.LOG)
 for log in "${logs[@]}"; do : > "$drive/BOARD/$log"; done
-{
-  printf '%s\r\n' "Soak test" "Soak Board" 1 ../BOARD/BULL3 '1;33;44m' 44m \
-    ../BOARD/NODE1.LOG ../BOARD/NODE2.LOG ../BOARD/NODE3.LOG - - - - - -
-  for speed in local 2400 9600 14400 28800 33600; do printf '%s\r\n0;37\r\n' "$speed"; done
-  for _ in $(seq 9); do printf -- '-\r\n0;37\r\n'; done
-} > "$drive/QLX_PROG/INI_MORV.TXT"
+# INI_MORV.TXT with the nine log slots given.
+configure() {  # slot1 ... slot9
+  {
+    printf '%s\r\n' "Soak test" "Soak Board" 1 ../BOARD/BULL3 '1;33;44m' 44m "$@"
+    for speed in local 2400 9600 14400 28800 33600; do printf '%s\r\n0;37\r\n' "$speed"; done
+    for _ in $(seq 9); do printf -- '-\r\n0;37\r\n'; done
+  } > "$drive/QLX_PROG/INI_MORV.TXT.new"
+  mv "$drive/QLX_PROG/INI_MORV.TXT.new" "$drive/QLX_PROG/INI_MORV.TXT"
+}
+configure ../BOARD/NODE1.LOG ../BOARD/NODE2.LOG ../BOARD/NODE3.LOG - - - - - -
+
+# The logs put into slots at random, the other slots switched off, and
+# now and then one log named twice, the second time in small letters or the DOS way.
+move_slots() {
+  local slots=(- - - - - - - - -) log spellings
+  free_slot() { until [ "${slots[slot = RANDOM % 9]}" = - ]; do :; done; }
+  for log in "${logs[@]}"; do
+    free_slot
+    slots[slot]=../BOARD/$log
+  done
+  if ((RANDOM % 2 == 0)); then
+    log=${logs[RANDOM % 3]}
+    spellings=("../board/${log,,}" "..\\BOARD\\$log" "../BOARD/./$log")
+    free_slot
+    slots[slot]=${spellings[RANDOM % 3]}
+  fi
+  if ((RANDOM % 3 == 0)); then
+    free_slot
+    slots[slot]=-../BOARD/OLD.LOG
+  fi
+  configure "${slots[@]}"
+}
 written=$work/written.txt
 : > "$written"
 
@@ -57,6 +88,9 @@ put() {  # put LOG TEXT...
   shift
   until printf "$@" 2>/dev/null >> "$log"; do sleep 0.005; done
 }
+# With `eof_marks`, now and then an end-of-file mark after a whole line, as a DOS writer
+# leaves one when it closes its log.
+eof_marks=false
 board() {
   local first=$1 count=$2 n log
   for ((n = first; n < first + count; ++n)); do
@@ -70,6 +104,7 @@ board() {
     fi
     printf '%d\n' "$n" >> "$written"
     put "$log" '23:59:59 Caller read the bulletins\r\n'
+    if $eof_marks && ((RANDOM % 3 == 0)); then put "$log" '\032'; fi
     sleep 0.00$((RANDOM % 4))
   done
 }
@@ -81,7 +116,8 @@ job() {
     "${as_job[@]}" sh -c "trap '' XFSZ; exec $*" 2>&1 | cat >> "$work/nightly.log" || true
 }
 
-kinds=(none kill read_only disk_full unreadable_log two_jobs)
+kinds=(none kill read_only disk_full unreadable_log two_jobs by_hand moved_slots copied_log
+       eof_marks)
 declare -A seen=()
 killed=0
 next=10000
@@ -89,8 +125,18 @@ speed_data=$drive/QLX_PROG/SPEEDATA.TXT
 for ((night = 1; night <= nights; ++night)); do
   kind=$faults
   [ "$kind" = mixed ] && kind=${kinds[RANDOM % ${#kinds[@]}]}
+  [ "$night" -eq 1 ] && kind=none
   seen[$kind]=$(( ${seen[$kind]:-0} + 1 ))
   count=$((1 + RANDOM % 12))
+  # What the sysop does before the night's job, while the board is quiet.
+  case $kind in
+    moved_slots) move_slots ;;
+    copied_log)
+      log=$drive/BOARD/${logs[RANDOM % 3]}
+      cp -p "$log" "$log.copy" && mv "$log.copy" "$log" ;;
+  esac
+  eof_marks=false
+  [ "$kind" = eof_marks ] && eof_marks=true
   board "$next" "$count" &
   writer=$!
   next=$((next + count))
@@ -119,6 +165,8 @@ for ((night = 1; night <= nights; ++night)); do
       job nightly-job.sh
       chmod 644 "$log" ;;
     two_jobs) job nightly-job.sh & job nightly-job.sh; wait "$!" 2>/dev/null || true ;;
+    by_hand) job qlx_morv GET; job nightly-job.sh ;;
+    *) job nightly-job.sh ;;
   esac
   wait "$writer"
   wait 2>/dev/null || true
