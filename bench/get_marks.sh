@@ -28,7 +28,7 @@ long_line() { write_one_line "$1/LOG1.LOG" 400; }
 # A later night: the board wrote about a kilobyte since (logons whole, or more of the line).
 later_night() {  # drive bytes
   printf '%s' "$2" >> "$scratch/$1/QLX_PROG/LOG1.LOG"
-  QLX_DRIVE=$scratch/$1 "$program" GET
+  QLX_DRIVE=$scratch/$1 QLX_LOG_MARKS=1 "$program" GET
 }
 logons=$(for _ in $(seq 25); do printf '23:59:00 Login: Caller at 9600 bps\r\n'; done)
 more_line=$(head -c 1000 /dev/zero | tr '\0' '4')
@@ -47,11 +47,11 @@ measure() {  # night-function
 make_drive large large_log
 large_first_peak=$first_peak
 large_seconds=$(measure large_night)
-large_peak=$(peak_kb env QLX_DRIVE="$scratch/large" "$program" GET)
+large_peak=$(peak_kb env QLX_DRIVE="$scratch/large" QLX_LOG_MARKS=1 "$program" GET)
 make_drive line long_line
 line_first_peak=$first_peak
 line_seconds=$(measure line_night)
-line_peak=$(peak_kb env QLX_DRIVE="$scratch/line" "$program" GET)
+line_peak=$(peak_kb env QLX_DRIVE="$scratch/line" QLX_LOG_MARKS=1 "$program" GET)
 tail_seconds=$(measure tail_kb)
 
 echo "GET with log marks on a later night; medians of $runs nights"
