@@ -81,7 +81,7 @@ bool cut_speed_data_back(FileSystem& files, std::uintmax_t size) {
   if (!*there) return true;
   const std::optional<std::uintmax_t> now = files.size(kSpeedDataFile);
   if (!now) return false;
-  return *now <= size || files.resize(kSpeedDataFile, size);
+  return *now <= size || files.resize(kSpeedDataFile, size, Links::follow);
 }
 
 // Finishes or undoes the move that an unfinished run began, if it began one. False when
@@ -152,10 +152,10 @@ bool complete_last_line(FileSystem& files) {
     }
     const std::size_t line_end = block->find_last_of("\r\n");
     if (line_end != std::string::npos)
-      return files.resize(kTemporarySpeedFile, start + line_end + 1);
+      return files.resize(kTemporarySpeedFile, start + line_end + 1, Links::refuse);
     block_end = start;
   }
-  return files.resize(kTemporarySpeedFile, 0);
+  return files.resize(kTemporarySpeedFile, 0, Links::refuse);
 }
 
 // What writing a small file through to the disk came to.

@@ -4,16 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/platform.hpp"
 #include "text/text.hpp"
 
 namespace qlx {
 namespace {
-
-namespace fs = std::filesystem;
 
 class StdioSource final : public ByteSource {
  public:
@@ -121,21 +117,25 @@ class StdioSink final : public ByteSink {
   std::string access_note() const override { return access_note_; }
   void note_access(std::string note) { access_note_ = std::move(note); }
 
+  // On the open file: it is cut back to where writing began and gets back the bytes that
+  // were cut off there; a file that was made by the open goes again.
   bool undo_append() override {
-    if (file_ != nullptr) {
+    if (file_ == nullptr) return false;
+    if (!start_.existed) {
       std::fclose(file_);
       file_ = nullptr;
+      const int error = platform::remove_file(name_);
+      return error == 0 || error == ENOENT;
     }
-    std::error_code error;
-    if (!start_.existed) return fs::remove(name_, error) || !fs::exists(name_, error);
-    fs::resize_file(name_, start_.cut_at, error);
-    if (error) return false;
-    if (start_.cut_tail.empty()) return true;
-    std::FILE* file = std::fopen(name_.c_str(), "ab");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(start_.cut_tail.data(), 1, start_.cut_tail.size(), file) ==
-                         start_.cut_tail.size();
-    return std::fclose(file) == 0 && written;
+    bool undone = platform::truncate_file(file_, start_.cut_at);
+    if (undone && !start_.cut_tail.empty()) {
+      undone = std::fwrite(start_.cut_tail.data(), 1, start_.cut_tail.size(), file_) ==
+               start_.cut_tail.size();
+    }
+    undone = std::fflush(file_) == 0 && undone;
+    undone = std::fclose(file_) == 0 && undone;
+    file_ = nullptr;
+    return undone;
   }
 
  private:
@@ -159,86 +159,56 @@ std::unique_ptr<StdioSink> make_sink(std::FILE* file, std::string name, AppendSt
   return std::make_unique<StdioSink>(file, std::move(name), std::move(start));
 }
 
-// Up to `count` bytes of a regular file from `offset` on.
-std::optional<std::string> read_part(const std::string& name, std::uintmax_t offset,
-                                     std::size_t count) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string part(count, '\0');
-  std::size_t got = 0;
-  bool read = true;
-  if (offset > 0) {
-    // Seeking in steps keeps every offset within what fseek takes.
-    constexpr std::uintmax_t kStep = std::uintmax_t{1} << 30;
-    read = std::fseek(file, 0, SEEK_SET) == 0;
-    for (std::uintmax_t left = offset; read && left > 0; left -= std::min(left, kStep)) {
-      read = std::fseek(file, static_cast<long>(std::min(left, kStep)), SEEK_CUR) == 0;
-    }
+// Finds the first end-of-file mark in the last 128 bytes of an open file and cuts the file
+// there. Returns false when the file could not be examined or cut.
+bool cut_at_mark(std::FILE* file, AppendStart& start) {
+  const std::optional<platform::FileFacts> facts = platform::file_facts(file);
+  if (!facts) return false;
+  start.cut_at = facts->size;
+  if (facts->size == 0) return true;
+  const std::size_t window =
+      static_cast<std::size_t>(std::min<std::uintmax_t>(facts->size, kEndOfFileMarkWindow));
+  std::string tail(window, '\0');
+  if (platform::read_file_at(file, facts->size - window, tail.data(), window) !=
+      static_cast<std::ptrdiff_t>(window)) {
+    return false;
   }
-  if (read) {
-    got = std::fread(part.data(), 1, count, file);
-    read = got == count || !std::ferror(file);
-  }
-  std::fclose(file);
-  if (!read) return std::nullopt;
-  part.resize(got);
-  return part;
-}
-
-// The last `count` bytes of a regular file of `size` bytes.
-std::optional<std::string> read_tail(const std::string& name, std::uintmax_t size,
-                                     std::size_t count) {
-  const std::uintmax_t window = std::min<std::uintmax_t>(size, count);
-  std::optional<std::string> tail =
-      read_part(name, size - window, static_cast<std::size_t>(window));
-  if (tail && tail->size() != window) return std::nullopt;
-  return tail;
-}
-
-// Finds the first end-of-file mark in the last 128 bytes of a regular file and cuts the
-// file there. Returns false when the file could not be examined or cut.
-bool cut_at_mark(const std::string& name, AppendStart& start) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(name, error);
-  start.cut_at = size;
-  if (error || size == 0) return !error;
-  const std::optional<std::string> tail = read_tail(name, size, kEndOfFileMarkWindow);
-  if (!tail) return false;
-  const std::size_t mark = tail->find(kEndOfFileMark);
+  const std::size_t mark = tail.find(kEndOfFileMark);
   if (mark == std::string::npos) return true;
-  start.cut_tail = tail->substr(mark);
-  start.cut_at = size - tail->size() + mark;
-  fs::resize_file(name, start.cut_at, error);
-  return !error;
+  start.cut_tail = tail.substr(mark);
+  start.cut_at = facts->size - window + mark;
+  return platform::truncate_file(file, start.cut_at);
+}
+
+// Why a file could not be opened, in the system's words, or what the name is instead.
+std::string reason_of(const platform::OpenedFile& opened) {
+  if (!opened.not_a_file.empty()) return "it is " + opened.not_a_file + ", not a file";
+  return platform::error_text(opened.error == 0 ? EIO : opened.error);
 }
 
 class OsFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ByteSource> open_read(const std::string& name) override {
-    if (!openable(name)) return nullptr;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return failed(nullptr);
+    std::FILE* file = open(name, platform::OpenMode::read, true);
+    if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::make_unique<StdioSource>(file);
   }
 
   std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    if (!openable(name)) return nullptr;
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (file == nullptr) return failed(nullptr);
-    return make_sink(file, name, {});
+    std::FILE* file = open_own(name, platform::OpenMode::write);
+    return file == nullptr ? nullptr : make_sink(file, name, {});
   }
 
   std::unique_ptr<ByteSink> open_new(const std::string& name,
                                      const std::string& access_of) override {
-    if (!openable(name)) return nullptr;
+    if (name.empty()) return refuse_empty_name();
     if (const int error = platform::remove_file(name); error != 0 && error != ENOENT) {
       reason_ = platform::error_text(error);
       return nullptr;
     }
-    errno = 0;
-    std::FILE* file = platform::create_new_file(name);
-    if (file == nullptr) return failed(nullptr);
+    std::FILE* file = open(name, platform::OpenMode::create_new, false);
+    if (file == nullptr) return nullptr;
     std::unique_ptr<StdioSink> sink = make_sink(file, name, {});
     if (!access_of.empty() && platform::entry_exists(access_of)) {
       if (const int error = platform::take_access_of(file, access_of); error != 0) {
@@ -248,15 +218,14 @@ class OsFileSystem final : public FileSystem {
     return sink;
   }
 
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
-    if (!openable(name)) return nullptr;
-    std::error_code error;
-    const fs::file_status status = fs::status(name, error);
+  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override {
     AppendStart start;
-    start.existed = fs::exists(status);
-    std::FILE* file = std::fopen(name.c_str(), "ab");
-    if (file == nullptr) return failed(nullptr);
-    if (fs::is_regular_file(status) && !cut_at_mark(name, start)) {
+    start.existed = platform::entry_exists(name);
+    std::FILE* file = links == Links::follow ? open(name, platform::OpenMode::append, true)
+                                             : open_own(name, platform::OpenMode::append);
+    if (file == nullptr) return nullptr;
+    if (!platform::entry_exists(name)) start.existed = false;
+    if (!cut_at_mark(file, start)) {
       std::fclose(file);
       reason_ = "its end could not be examined";
       return nullptr;
@@ -279,38 +248,48 @@ class OsFileSystem final : public FileSystem {
   }
 
   bool same_file(const std::string& first, const std::string& second) override {
-    std::error_code error;
-    return fs::equivalent(first, second, error) && !error;
+    const std::optional<std::string> one = platform::file_identity(first);
+    const std::optional<std::string> other = platform::file_identity(second);
+    return one && other && *one == *other;
   }
 
   std::optional<bool> exists(const std::string& name) override {
-    std::error_code error;
-    const bool there = fs::exists(name, error);
-    if (error) return failed(std::nullopt, error);
-    return there;
+    errno = 0;
+    if (platform::entry_kind(name)) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return failed(std::nullopt);
   }
 
   std::optional<std::uintmax_t> size(const std::string& name) override {
-    std::error_code error;
-    if (!regular_file(name)) return std::nullopt;
-    const std::uintmax_t bytes = fs::file_size(name, error);
-    if (error) return failed(std::nullopt, error);
-    return bytes;
+    std::FILE* file = open(name, platform::OpenMode::read, true);
+    if (file == nullptr) return std::nullopt;
+    errno = 0;
+    const std::optional<platform::FileFacts> facts = platform::file_facts(file);
+    std::fclose(file);
+    if (!facts) return failed(std::nullopt);
+    return facts->size;
   }
 
-  bool resize(const std::string& name, std::uintmax_t bytes) override {
-    std::error_code error;
-    if (!regular_file(name)) return false;
-    fs::resize_file(name, bytes, error);
-    return !error || failed(false, error);
+  bool resize(const std::string& name, std::uintmax_t bytes, Links links) override {
+    std::FILE* file = open(name, platform::OpenMode::change, links == Links::follow);
+    if (file == nullptr) return false;
+    errno = 0;
+    const bool cut = platform::truncate_file(file, bytes);
+    if (!cut) failed(false);
+    return std::fclose(file) == 0 && cut;
   }
 
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                      std::size_t count) override {
-    if (!regular_file(name)) return std::nullopt;
+    std::FILE* file = open(name, platform::OpenMode::read, true);
+    if (file == nullptr) return std::nullopt;
+    std::string part(count, '\0');
     errno = 0;
-    std::optional<std::string> part = read_part(name, offset, count);
-    return part ? part : failed(std::nullopt);
+    const std::ptrdiff_t got = platform::read_file_at(file, offset, part.data(), count);
+    std::fclose(file);
+    if (got < 0) return failed(std::nullopt);
+    part.resize(static_cast<std::size_t>(got));
+    return part;
   }
 
   bool make_directory(const std::string& path) override {
@@ -332,48 +311,40 @@ class OsFileSystem final : public FileSystem {
   std::string failure_reason() const override { return reason_; }
 
  private:
-  // False, with the reason, for a name that no file can be opened by.
-  bool openable(const std::string& name) {
-    std::error_code error;
-    if (name.empty()) {
-      reason_ = platform::error_text(ENOENT);
-      return false;
-    }
-    if (fs::is_directory(name, error)) {
-      reason_ = platform::error_text(EISDIR);
-      return false;
-    }
-    return true;
+  std::nullptr_t refuse_empty_name() {
+    reason_ = platform::error_text(ENOENT);
+    return nullptr;
   }
 
-  // True when `name` is a regular file (or a link to one); else false, with the reason.
-  bool regular_file(const std::string& name) {
-    std::error_code error;
-    const fs::file_status status = fs::status(name, error);
-    if (fs::is_regular_file(status)) return true;
-    if (fs::is_directory(status)) {
-      reason_ = platform::error_text(EISDIR);
-    } else if (status.type() == fs::file_type::not_found) {
-      reason_ = platform::error_text(ENOENT);
-    } else if (error) {
-      reason_ = error.message();
-    } else {
-      reason_ = "not a regular file";
-    }
-    return false;
+  // Opens a regular file; nothing, with the reason, when it cannot be opened.
+  std::FILE* open(const std::string& name, platform::OpenMode mode, bool through_links) {
+    if (name.empty()) return refuse_empty_name();
+    const platform::OpenedFile opened = platform::open_file(name, mode, through_links);
+    if (opened.file == nullptr) reason_ = reason_of(opened);
+    return opened.file;
   }
 
-  // Keeps the reason for a call that failed (errno, or `error` where it is set) and gives
-  // back what the call gives when it fails.
+  // Opens a file of the program's own, never through a link: a name that is a link, or a
+  // file with other names too, is removed and the file made anew.
+  std::FILE* open_own(const std::string& name, platform::OpenMode mode) {
+    if (name.empty()) return refuse_empty_name();
+    platform::OpenedFile opened = platform::open_file(name, mode, false);
+    if (opened.error == ELOOP || opened.error == EMLINK) {
+      if (const int error = platform::remove_file(name); error != 0 && error != ENOENT) {
+        reason_ = platform::error_text(error);
+        return nullptr;
+      }
+      opened = platform::open_file(name, platform::OpenMode::create_new, false);
+    }
+    if (opened.file == nullptr) reason_ = reason_of(opened);
+    return opened.file;
+  }
+
+  // Keeps the reason for a call that failed (errno) and gives back what the call gives
+  // when it fails.
   template <typename Result>
-  Result failed(Result result, const std::error_code& error = {}) {
-    if (error) {
-      reason_ = error.message();
-    } else if (errno != 0) {
-      reason_ = platform::error_text(errno);
-    } else {
-      reason_ = "not a regular file";
-    }
+  Result failed(Result result) {
+    reason_ = platform::error_text(errno == 0 ? EIO : errno);
     return result;
   }
 

@@ -41,12 +41,18 @@ class ByteSink {
 
 enum class RemoveResult { removed, missing, failed };
 
+// Whether a step that writes a file may go through a link to the file it leads to. The
+// sysop's own links (SPEEDATA.TXT kept elsewhere, say) are followed; a file the program
+// makes for itself is never written through one.
+enum class Links { follow, refuse };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Each returns nothing when the file cannot be opened.
+  // Each returns nothing when the file cannot be opened. Only a regular file opens, and no
+  // open waits on a device or a FIFO: the reason of another name says what it is.
   virtual std::unique_ptr<ByteSource> open_read(const std::string& name) = 0;
-  // Creates the file, or empties the one that exists.
+  // Creates the file, or empties the one that exists, never through a link.
   virtual std::unique_ptr<ByteSink> open_write(const std::string& name) = 0;
   // Creates a file of the program's own anew, never through a link: a stale entry of that
   // name goes first (a link itself, never the file it leads to), then the file is created
@@ -56,7 +62,10 @@ class FileSystem {
                                              const std::string& access_of) = 0;
   // Creates a missing file. In an existing one, writing begins at the first end-of-file
   // mark (code 26) within its last 128 bytes, where the file is cut, or else at its end.
-  virtual std::unique_ptr<ByteSink> open_append(const std::string& name) = 0;
+  // With Links::refuse, a name that is a link, or a file with other names too, is no file of
+  // the program's own: it is removed (the link, never the file it leads to), and the file is
+  // made anew.
+  virtual std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) = 0;
   // Deletes a file (never a directory). `missing` only when there is no file of that name;
   // any other error is a failure.
   virtual RemoveResult remove(const std::string& name) = 0;
@@ -64,12 +73,14 @@ class FileSystem {
   virtual bool rename(const std::string& from, const std::string& to) = 0;
   // Whether a file of that name exists; nothing when the system cannot tell.
   virtual std::optional<bool> exists(const std::string& name) = 0;
-  // True when both names are one and the same existing file, however they are spelt.
+  // True when both names are one and the same existing file, however they are spelt: the
+  // system's identity of each, as platform::file_identity gives it.
   virtual bool same_file(const std::string& first, const std::string& second) = 0;
   // The size of a regular file in bytes; nothing when it is missing or cannot be examined.
   virtual std::optional<std::uintmax_t> size(const std::string& name) = 0;
-  // Cuts a regular file to `size` bytes (or lengthens it with NULs).
-  virtual bool resize(const std::string& name, std::uintmax_t size) = 0;
+  // Cuts a regular file to `size` bytes (or lengthens it with NULs); with Links::refuse, not
+  // through a link.
+  virtual bool resize(const std::string& name, std::uintmax_t size, Links links) = 0;
   // Up to `count` bytes of a regular file from byte `offset` on (fewer at its end).
   virtual std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                              std::size_t count) = 0;

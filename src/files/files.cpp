@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/platform.hpp"
 #include "text/item_reader.hpp"
 #include "text/layout.hpp"
 #include "text/leading_number.hpp"
@@ -59,6 +60,10 @@ class InFile::PartSource final : public ByteSource {
   std::uintmax_t to_;
   std::optional<std::uintmax_t> mark_;
 };
+
+std::string replacement_name(const std::string& name) {
+  return name + ".~qlx" + std::to_string(platform::process_id());
+}
 
 std::string resolved_name(const std::string& name) {
   std::error_code error;
@@ -195,9 +200,11 @@ bool InFile::read_item_pieces(const ItemPieces& piece) {
 }
 
 OutFile::~OutFile() {
-  if (sink_ == nullptr) return;
-  write_buffer();
-  sink_->close();
+  if (sink_ != nullptr) {
+    write_buffer();
+    sink_->close();
+  }
+  if (!replacement_.empty()) files_.remove(replacement_);
 }
 
 void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
@@ -221,9 +228,41 @@ void OutFile::open_write(const std::string& name) {
   }
 }
 
-void OutFile::open_append(const std::string& name) {
+void OutFile::open_new(const std::string& name) {
   close();
-  begin(name, files_.open_append(name));
+  begin(name, files_.open_new(name, {}));
+  if (sink_ == nullptr) {
+    note_failure(files_.failure_reason());
+    traps_.fail("create " + name, failure_);
+  }
+}
+
+void OutFile::open_replacing(const std::string& name) {
+  close();
+  const std::string replacement = replacement_name(name);
+  begin(name, files_.open_new(replacement, name));
+  if (sink_ == nullptr) {
+    note_failure(files_.failure_reason());
+    traps_.fail("create " + replacement, failure_);
+    return;
+  }
+  replacement_ = replacement;
+}
+
+bool OutFile::put_in_place() {
+  if (replacement_.empty() || sink_ != nullptr || failed_) return false;
+  if (!files_.rename(replacement_, name_)) {
+    note_failure(files_.failure_reason());
+    traps_.fail("rename " + replacement_ + " to " + name_, failure_);
+    return false;
+  }
+  replacement_.clear();
+  return true;
+}
+
+void OutFile::open_append(const std::string& name, Links links) {
+  close();
+  begin(name, files_.open_append(name, links));
   if (sink_ == nullptr) {
     note_failure(files_.failure_reason());
     traps_.fail("open " + name + " for appending", failure_);
@@ -269,6 +308,9 @@ void OutFile::write_out() {
 void OutFile::close() {
   if (sink_ == nullptr) return;
   write_out();
+  // Whole on the disk before it takes the place of another file.
+  if (!replacement_.empty() && !failed_ && !sink_->sync()) fail("write " + name_ + " through to the disk");
+  if (sink_ == nullptr) return;
   const bool closed = sink_->close();
   const std::string reason = sink_->failure_reason();
   sink_.reset();

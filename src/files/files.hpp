@@ -194,17 +194,31 @@ class OutFile {
   static constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
 
   OutFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
-  // At the end of the program the pending output is written; a failure is not reported.
+  // At the end of the program the pending output is written; a failure is not reported. A
+  // replacement that was not put in place goes.
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  // Creates the file, or empties an existing one.
+  // Creates the file, or empties an existing one, never through a link.
   void open_write(const std::string& name);
+  // Makes a file of the program's own anew, as FileSystem::open_new does.
+  void open_new(const std::string& name);
   // Creates a missing file; writing begins at an end-of-file mark in the last 128 bytes.
-  void open_append(const std::string& name);
-  // Writes out what is pending and closes. Closing a file that is not open does nothing.
+  // With Links::refuse, as FileSystem::open_append does it.
+  void open_append(const std::string& name, Links links = Links::follow);
+  // A file that takes the place of `name` in one step once it is whole, so that no reader
+  // ever sees a part of it: it is written under a name of its own in the same directory
+  // (replacement_name), in the image of the file it replaces, and put in place by
+  // put_in_place. Failures name `name`.
+  void open_replacing(const std::string& name);
+  // Writes out what is pending and closes; a replacement is written through to the disk
+  // first, and waits to be put in place. Closing a file that is not open does nothing.
   void close();
+  // Puts a replacement that was closed without a failure in place of the file it replaces.
+  // False when it could not be: a failure of the file, which goes to the trap; the file it
+  // was to replace is as it was.
+  bool put_in_place();
   bool is_open() const { return sink_ != nullptr; }
 
   // Output items: a text as it is, a number as its number_text and one blank.
@@ -267,6 +281,7 @@ class OutFile {
   FileSystem& files_;
   FailureReporter& traps_;
   std::string name_;
+  std::string replacement_;  // where a replacement is written, until it is put in place
   std::unique_ptr<ByteSink> sink_;
   std::string buffer_;
   std::uintmax_t written_ = 0;  // bytes handed to the sink, since the file was opened
@@ -279,5 +294,9 @@ class OutFile {
 
 // A file's name as the system resolves it from the current directory: an absolute path.
 std::string resolved_name(const std::string& name);
+
+// The name under which a file that replaces `name` is written: in the same directory, of
+// this process alone, so that runs that write the same file at once do not meet.
+std::string replacement_name(const std::string& name);
 
 }  // namespace qlx

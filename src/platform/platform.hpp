@@ -81,11 +81,30 @@ std::string system_drive_root();
 bool resolves_dos_names();
 // True when there is an entry of that name (a link counts as itself).
 bool entry_exists(const std::string& path);
+// What the entry of that name is, its links followed: empty for a regular file, else what it
+// is ("a directory", "a FIFO", "the device NUL"); nothing, with errno set, when there is none
+// or it cannot be examined.
+std::optional<std::string> entry_kind(const std::string& path);
+// What identifies the file of that name (its links followed) among the files of the system
+// while it exists: device and file number on POSIX, volume serial number and file index on
+// Windows; nothing, with errno set, when it cannot be examined.
+std::optional<std::string> file_identity(const std::string& path);
+// The name with its links followed to their end, where the file it stands for is or will be;
+// the last link may lead to a name that is not there yet. The name itself where the system
+// follows links by itself.
+std::string link_end(const std::string& path);
+// True when users other than the owner may create and delete entries in the directory;
+// `mode` then gets its mode as text ("0777"). Never on Windows, whose folders go by their
+// access lists.
+bool writable_by_others(const std::string& directory, std::string& mode);
+// The number of this process.
+unsigned long process_id();
 // The names of the entries of a directory; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> directory_entries(const std::string& path);
 
 // Both return false when the step failed (for make_directory also when it exists already);
-// errno then says why.
+// errno then says why. A directory is made with no more rights for others than to read and
+// enter it, less what the umask takes.
 bool make_directory(const std::string& path);
 bool change_directory(const std::string& path);
 
@@ -104,17 +123,36 @@ int rename_file(const std::string& from, const std::string& to);
 // and deleted in it stay so after a loss of power.
 int sync_directory(const std::string& path);
 
-// Creates a file that must not exist yet, for writing, never through a link: a name that
-// is taken (by a file, a directory or a link) fails with EEXIST. Nothing, with errno set,
-// when it cannot be created.
-std::FILE* create_new_file(const std::string& name);
+// A file opened by open_file, or why it was not: the system's error number, or, for a name
+// that is no regular file, what it is instead ("a FIFO", "a character device", "the device
+// COM1"), which is then not opened at all or closed at once. A directory is EISDIR.
+struct OpenedFile {
+  std::FILE* file = nullptr;  // unbuffered; the caller closes it
+  int error = 0;
+  std::string not_a_file;
+};
+
+enum class OpenMode {
+  read,        // an existing file
+  write,       // created, or emptied
+  append,      // created when missing, written at its end
+  change,      // an existing file, written where the caller puts it (to cut it short, say)
+  create_new,  // a name that must not be taken yet (EEXIST when it is: by a file, a
+               // directory or a link); never through a link
+};
+
+// Opens a regular file. It never waits on a device or a FIFO: such a name gives what it is
+// and is not kept open. With `through_links` false, a name that is a link is not opened
+// (ELOOP), nor a file that has other names too (EMLINK): a file the program makes for itself
+// is never written through a link.
+OpenedFile open_file(const std::string& name, OpenMode mode, bool through_links);
 // Gives an open file the mode, owner and group of the file `model`, as far as the system
 // lets the process give them: 0 when it took them all, else the error number that says why
 // not (the mode is given even when the owner cannot be).
 int take_access_of(std::FILE* file, const std::string& model);
 
 // What the system tells of an open file: its size, and what identifies it among the files
-// of the system while it exists (device and file number), as text.
+// of the system while it exists, as file_identity gives it.
 struct FileFacts {
   std::uintmax_t size = 0;
   std::string identity;

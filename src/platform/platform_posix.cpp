@@ -96,9 +96,79 @@ bool resolves_dos_names() {
   return false;
 }
 
+namespace {
+
+// What an entry of this mode is, when it is not a regular file.
+std::string kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+}  // namespace
+
 bool entry_exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<std::string> entry_kind(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return kind_of(status.st_mode);
+}
+
+namespace {
+
+std::string identity_of(const struct stat& status) {
+  return std::to_string(static_cast<std::uintmax_t>(status.st_dev)) + ":" +
+         std::to_string(static_cast<std::uintmax_t>(status.st_ino));
+}
+
+}  // namespace
+
+std::optional<std::string> file_identity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+std::string link_end(const std::string& path) {
+  std::string name = path;
+  // As many links as the system follows itself, at most.
+  for (int links = 0; links < 40; ++links) {
+    std::vector<char> target(4096);
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    if (next.empty()) return name;
+    if (next.front() != '/') {
+      // A relative link goes from the directory of the link.
+      const std::size_t slash = name.rfind('/');
+      if (slash != std::string::npos) next = name.substr(0, slash + 1) + next;
+    }
+    name = next;
+  }
+  return name;
+}
+
+bool writable_by_others(const std::string& directory, std::string& mode) {
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+    return false;
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+  mode = text;
+  return true;
+}
+
+unsigned long process_id() {
+  return static_cast<unsigned long>(::getpid());
 }
 
 std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
@@ -111,7 +181,7 @@ std::optional<std::vector<std::string>> directory_entries(const std::string& pat
 }
 
 bool make_directory(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+  return ::mkdir(path.c_str(), 0755) == 0;
 }
 
 bool change_directory(const std::string& path) {
@@ -144,17 +214,86 @@ int sync_directory(const std::string& path) {
   return error;
 }
 
-std::FILE* create_new_file(const std::string& name) {
-  const int descriptor =
-      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor < 0) return nullptr;
-  std::FILE* file = ::fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(descriptor);
-    errno = error;
+namespace {
+
+OpenedFile failed_open(int error) {
+  OpenedFile opened;
+  opened.error = error;
+  return opened;
+}
+
+}  // namespace
+
+OpenedFile open_file(const std::string& name, OpenMode mode, bool through_links) {
+  // Non-blocking, so that neither a FIFO nor a device can keep the open waiting.
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  const char* stream_mode = "wb";
+  switch (mode) {
+    case OpenMode::read:
+      flags |= O_RDONLY;
+      stream_mode = "rb";
+      break;
+    case OpenMode::write:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::append:
+      // Read too: the end of the file is looked at before anything is written.
+      flags |= O_RDWR | O_CREAT | O_APPEND;
+      stream_mode = "ab";
+      break;
+    case OpenMode::change:
+      flags |= O_RDWR;
+      stream_mode = "r+b";
+      break;
+    case OpenMode::create_new:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      through_links = false;
+      break;
   }
-  return file;
+  if (!through_links) flags |= O_NOFOLLOW;
+  // An emptying open must not empty what turns out to be no file of its own: it is
+  // opened first, and emptied once it is known to be one.
+  const bool empty_after = (flags & O_TRUNC) != 0;
+  flags &= ~O_TRUNC;
+  const int descriptor = ::open(name.c_str(), flags, 0666);
+  if (descriptor < 0) {
+    const int error = errno;
+    // A FIFO without a reader refuses a writer that does not wait.
+    struct stat status {};
+    if (error == ENXIO && ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      OpenedFile opened;
+      opened.not_a_file = kind_of(status.st_mode);
+      return opened;
+    }
+    return failed_open(error);
+  }
+  struct stat status {};
+  int error = 0;
+  if (::fstat(descriptor, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(status.st_mode)) {
+    OpenedFile opened;
+    opened.not_a_file = kind_of(status.st_mode);
+    ::close(descriptor);
+    return opened;
+  } else if (!through_links && status.st_nlink > 1) {
+    error = EMLINK;
+  } else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  } else if (empty_after && ::ftruncate(descriptor, 0) != 0) {
+    error = errno;
+  }
+  std::FILE* file = error == 0 ? ::fdopen(descriptor, stream_mode) : nullptr;
+  if (file == nullptr) {
+    if (error == 0) error = errno;
+    ::close(descriptor);
+    return failed_open(error);
+  }
+  OpenedFile opened;
+  opened.file = file;
+  return opened;
 }
 
 int take_access_of(std::FILE* file, const std::string& model) {
@@ -183,8 +322,7 @@ std::optional<FileFacts> file_facts(std::FILE* file) {
   if (::fstat(::fileno(file), &status) != 0) return std::nullopt;
   FileFacts facts;
   facts.size = S_ISREG(status.st_mode) ? static_cast<std::uintmax_t>(status.st_size) : 0;
-  facts.identity = std::to_string(static_cast<std::uintmax_t>(status.st_dev)) + ":" +
-                   std::to_string(static_cast<std::uintmax_t>(status.st_ino));
+  facts.identity = identity_of(status);
   return facts;
 }
 

@@ -61,6 +61,50 @@ bool entry_exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+bool same_but_letter_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// The DOS device that a name stands for, in any directory, with any extension and in any
+// letter case ("C:\BOARD\com1.log" is COM1), or through the device namespace ("\\.\COM1");
+// empty when it stands for none.
+std::string device_named(const std::string& name) {
+  if (name.starts_with("\\\\.\\") || name.starts_with("//./")) return name.substr(4);
+  const std::size_t slash = name.find_last_of("\\/:");
+  std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (same_but_letter_case(base, device)) return device;
+  }
+  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+      (same_but_letter_case(base.substr(0, 3), "COM") ||
+       same_but_letter_case(base.substr(0, 3), "LPT"))) {
+    std::string device = base;
+    for (char& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return device;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> entry_kind(const std::string& path) {
+  if (const std::string device = device_named(path); !device.empty()) return "the device " + device;
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::string("a directory");
+  return std::string();
+}
+
 std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
   WIN32_FIND_DATAA found{};
   const HANDLE search =
@@ -132,24 +176,143 @@ int sync_directory(const std::string&) {
   return 0;
 }
 
-std::FILE* create_new_file(const std::string& name) {
-  const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    errno = ::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS
-                ? EEXIST
-                : last_error_number();
-    return nullptr;
+namespace {
+
+OpenedFile failed_open(int error) {
+  OpenedFile opened;
+  opened.error = error;
+  return opened;
+}
+
+std::string identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
+  return std::to_string(information.dwVolumeSerialNumber) + ":" +
+         std::to_string((std::uintmax_t{information.nFileIndexHigh} << 32) |
+                        information.nFileIndexLow);
+}
+
+}  // namespace
+
+OpenedFile open_file(const std::string& name, OpenMode mode, bool through_links) {
+  if (const std::string device = device_named(name); !device.empty()) {
+    OpenedFile opened;
+    opened.not_a_file = "the device " + device;
+    return opened;
   }
-  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  DWORD access = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  int flags = _O_BINARY | _O_RDONLY;
+  const char* stream_mode = "rb";
+  switch (mode) {
+    case OpenMode::read:
+      break;
+    case OpenMode::write:
+      // Emptied only once it is known to be a file of its own.
+      access = GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      flags = _O_BINARY | _O_WRONLY;
+      stream_mode = "wb";
+      break;
+    case OpenMode::append:
+      // Read too: the end of the file is looked at before anything is written.
+      access = GENERIC_READ | GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      flags = _O_BINARY | _O_RDWR | _O_APPEND;
+      stream_mode = "ab";
+      break;
+    case OpenMode::change:
+      access = GENERIC_READ | GENERIC_WRITE;
+      flags = _O_BINARY | _O_RDWR;
+      stream_mode = "r+b";
+      break;
+    case OpenMode::create_new:
+      access = GENERIC_WRITE;
+      disposition = CREATE_NEW;
+      flags = _O_BINARY | _O_WRONLY;
+      stream_mode = "wb";
+      through_links = false;
+      break;
+  }
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return failed_open(mode == OpenMode::create_new ? EEXIST : EISDIR);
+  }
+  // Shared for reading, writing and deleting, so that a board goes on writing, renaming and
+  // deleting its logs while they are read.
+  const HANDLE handle = ::CreateFileA(
+      name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      disposition, FILE_ATTRIBUTE_NORMAL | (through_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return failed_open(::GetLastError() == ERROR_FILE_EXISTS ? EEXIST : last_error_number());
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  int error = 0;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    OpenedFile opened;
+    opened.not_a_file = "a device";
+    return opened;
+  }
+  if (!::GetFileInformationByHandle(handle, &information)) {
+    error = last_error_number();
+  } else if (!through_links && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    error = ELOOP;
+  } else if (!through_links && information.nNumberOfLinks > 1) {
+    error = EMLINK;
+  } else if (mode == OpenMode::write && !::SetEndOfFile(handle)) {
+    error = last_error_number();
+  }
+  if (error != 0) {
+    ::CloseHandle(handle);
+    return failed_open(error);
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
   if (descriptor < 0) {
     ::CloseHandle(handle);
-    errno = EIO;
-    return nullptr;
+    return failed_open(EIO);
   }
-  std::FILE* file = ::_fdopen(descriptor, "wb");
-  if (file == nullptr) ::_close(descriptor);
-  return file;
+  std::FILE* file = ::_fdopen(descriptor, stream_mode);
+  if (file == nullptr) {
+    ::_close(descriptor);
+    return failed_open(EIO);
+  }
+  OpenedFile opened;
+  opened.file = file;
+  return opened;
+}
+
+std::optional<std::string> file_identity(const std::string& path) {
+  if (!device_named(path).empty()) {
+    errno = ENODEV;
+    return std::nullopt;
+  }
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = last_error_number();
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(handle, &information);
+  ::CloseHandle(handle);
+  if (!known) {
+    errno = EIO;
+    return std::nullopt;
+  }
+  return identity_of(information);
+}
+
+std::string link_end(const std::string& path) {
+  return path;
+}
+
+bool writable_by_others(const std::string&, std::string&) {
+  return false;
+}
+
+unsigned long process_id() {
+  return ::GetCurrentProcessId();
 }
 
 int take_access_of(std::FILE*, const std::string&) {
@@ -165,9 +328,7 @@ std::optional<FileFacts> file_facts(std::FILE* file) {
   }
   FileFacts facts;
   facts.size = (std::uintmax_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-  facts.identity = std::to_string(information.dwVolumeSerialNumber) + ":" +
-                   std::to_string((std::uintmax_t{information.nFileIndexHigh} << 32) |
-                                  information.nFileIndexLow);
+  facts.identity = identity_of(information);
   return facts;
 }
 
@@ -223,11 +384,19 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
   const std::string name = directory + "\\QLX_MORV.LCK";
   const LastStatus last_status = last_nt_status();
   while (handle_ == -1) {
-    const HANDLE file =
-        ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // A link of that name is opened as itself, never the file it leads to, and goes at
+    // once: the close deletes it.
+    const HANDLE file = ::CreateFileA(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (::GetFileInformationByHandle(file, &information) &&
+          (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ::CloseHandle(file);
+        continue;
+      }
       handle_ = reinterpret_cast<std::intptr_t>(file);
       break;
     }

@@ -47,11 +47,14 @@ class CheckDirectory {
   }
   bool drive_touched() const { return !fs::is_empty(drive_.path()); }
 
-  test::BinaryResult run(const std::string& input, const std::string& word = "CHK") const {
+  // `file_size_limit`: the most bytes a file may hold, as on a disk that is full; 0 for none.
+  test::BinaryResult run(const std::string& input, const std::string& word = "CHK",
+                         unsigned long file_size_limit = 0) const {
     test::BinaryOptions options;
     options.drive = drive_.path().string();
     options.directory = here_.path().string();
     options.input = input;
+    options.file_size_limit = file_size_limit;
     return test::run_binary({word}, options);
   }
 
@@ -106,6 +109,9 @@ std::string report_block(const std::string& count) {
 }
 
 const std::string kCopy = "2400\r\n33600\r\nlocal\r\n9600\r\n57600\r\n";
+
+// A disk so full that a file takes no more than these bytes.
+constexpr unsigned long kFullDisk = 4;
 
 TEST(CheckRun, AnswersToTheNumberingQuestion) {
   QLX_NEEDS_TOOL("faketime");
@@ -384,6 +390,7 @@ TEST(CheckRun, TheCommandWordInSmallLettersNeedsNoWorkDirectory) {
 
 TEST(CheckRun, AScratchFileThatCannotBeWrittenLeavesTheCopyAsItWas) {
   QLX_NEEDS_TOOL("faketime");
+  QLX_POSIX_PROGRAM_ONLY("file size limits (prlimit)");
   struct Row {
     const char* name;
     std::string input;
@@ -399,14 +406,30 @@ TEST(CheckRun, AScratchFileThatCannotBeWrittenLeavesTheCopyAsItWas) {
     const CheckDirectory dir;
     dir.configure(board_lines());
     dir.put("SPEEDATA.CHK", kCopy);
-    fs::create_symlink("/dev/full", dir.path("SPEEDATA.TMP"));
-    const auto result = dir.run(row.input);
+    const auto result = dir.run(row.input, "CHK", kFullDisk);
     EXPECT_EQ(result.output, row.output) << row.name;
     EXPECT_EQ(dir.get("SPEEDATA.CHK"), kCopy) << row.name;
-    EXPECT_TRUE(fs::is_symlink(dir.path("SPEEDATA.TMP"))) << row.name;
     EXPECT_FALSE(dir.has("SPEEDATA.ERR")) << row.name;
     EXPECT_EQ(result.status, 0) << row.name;
   }
+}
+
+// A link named SPEEDATA.TMP that another user left in a directory others can write: CHK
+// makes its scratch file anew, and the file the link leads to is not touched.
+TEST(CheckRun, AScratchFileLeftAsALinkIsMadeAnew) {
+  QLX_NEEDS_TOOL("faketime");
+  QLX_POSIX_PROGRAM_ONLY("links of POSIX systems");
+  const CheckDirectory dir;
+  dir.configure(board_lines());
+  dir.put("SPEEDATA.CHK", kCopy);
+  dir.put("PRIVATE.TXT", "the board user's own\r\n");
+  fs::create_symlink(dir.path("PRIVATE.TXT"), dir.path("SPEEDATA.TMP"));
+  const auto result = dir.run("y\n");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(dir.get("PRIVATE.TXT"), "the board user's own\r\n");
+  EXPECT_FALSE(dir.has("SPEEDATA.TMP"));
+  EXPECT_NE(dir.get("SPEEDATA.ERR").find("Line      5 - 57600"), std::string::npos)
+      << dir.get("SPEEDATA.ERR");
 }
 
 // The passes share one read of the copy, but the screen shows them as passes made one
@@ -419,16 +442,17 @@ TEST(CheckRun, AFailingFirstPassStopsBeforeTheLinesOfTheLaterPasses) {
   };
   const Row rows[] = {
       {"scratch_is_a_directory", [](const fs::path& scratch) { fs::create_directory(scratch); }},
-      {"disk_full", [](const fs::path& scratch) { fs::create_symlink("/dev/full", scratch); }},
+      {"disk_full", nullptr},
   };
   std::vector<std::string> lines = board_lines();
   for (int slot = 3; slot <= 15; ++slot) lines[key_line(slot)] = "-";
   for (const Row& row : rows) {
+    if (row.block == nullptr && test::testing_windows_program()) continue;  // no size limits
     const CheckDirectory dir;
     dir.configure(lines);
     dir.put("SPEEDATA.CHK", kCopy);
-    row.block(dir.path("SPEEDATA.TMP"));
-    const auto result = dir.run("N\n");
+    if (row.block != nullptr) row.block(dir.path("SPEEDATA.TMP"));
+    const auto result = dir.run("N\n", "CHK", row.block == nullptr ? kFullDisk : 0);
     EXPECT_EQ(result.output, question("N") +
                                  " Removing all [ local ] strings from the SPEEDATA.CHK file\n" +
                                  kInternalError)

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::kAllAdded;
+using test::kCheckSpeedData;
 using test::kDeleteByHand;
 using test::kKeptForNextRun;
 using test::kLeftAsItWas;
@@ -270,6 +271,40 @@ TEST(FailingSteps, ATemporaryFileThatStaysIsNamedToTheOperator) {
   EXPECT_EQ(outcome.closing, (Lines{kAllAdded, kDeleteByHand}));
   EXPECT_EQ(outcome.speed_data, kKept + kLeftOver + kFromCalls1 + kFromCalls2);
   EXPECT_TRUE(outcome.temporary_left);
+}
+
+// The files of the system, except that SPEEDATA.TXT takes no write and cannot be given back
+// what it held.
+class UnrestorableSpeedData final : public test::ForwardingFileSystem {
+  class Sink final : public ByteSink {
+   public:
+    explicit Sink(std::unique_ptr<ByteSink> inner) : inner_(std::move(inner)) {}
+    bool write(const char*, std::size_t) override { return false; }
+    bool cut_back(std::uintmax_t) override { return false; }
+    bool close() override { return inner_->close(); }
+    bool sync() override { return inner_->sync(); }
+    bool undo_append() override { return false; }
+    std::uintmax_t size() const override { return inner_->size(); }
+
+   private:
+    std::unique_ptr<ByteSink> inner_;
+  };
+
+ public:
+  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override {
+    std::unique_ptr<ByteSink> inner = inner_.open_append(name, links);
+    if (name != kSpeedDataFile || inner == nullptr) return inner;
+    return std::make_unique<Sink>(std::move(inner));
+  }
+};
+
+TEST(FailingSteps, ASpeedDataFileThatCannotBeGivenBackIsNamedToTheOperator) {
+  const test::ScratchDirectory dir;
+  prepare(dir);
+  UnrestorableSpeedData unrestorable;
+  const Outcome outcome = run_get(dir, {}, unrestorable);
+  EXPECT_EQ(outcome.closing, (Lines{kCheckSpeedData, kKeptForNextRun}));
+  EXPECT_EQ(outcome.temporary, kLeftOver + kFoundInCalls1 + kFoundInCalls2);
 }
 
 // The speeds of SPEEDATA.TXT, line by line, in sorted order.

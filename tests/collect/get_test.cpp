@@ -296,17 +296,20 @@ TEST(Get, ASpeedDataFileThatCannotBeOpenedKeepsTheSpeedsForTheNextRun) {
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
 }
 
-TEST(Get, AFullDiskKeepsTheSpeedsForTheNextRun) {
-  QLX_POSIX_PROGRAM_ONLY("/dev/full is a POSIX device, which wine lets a program cut back");
+// A SPEEDATA.TXT that leads to a device (a full disk's, say) is no file to keep speeds in:
+// it is left as it was, and the speeds wait for the next run.
+TEST(Get, ASpeedDataFileThatIsADeviceKeepsTheSpeedsForTheNextRun) {
+  QLX_POSIX_PROGRAM_ONLY("/dev/full is a POSIX device");
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const ScratchDrive drive;
   drive.configure(one_log_board());
   drive.put("CALLS1.LOG", "12:34:56 Login: Ann 2400\r\n12:35:00 Login: Bo 14400\r\n");
   fs::create_symlink("/dev/full", drive.work() / "SPEEDATA.TXT");
   const auto result = drive.run({"GET"});
-  // A device cannot be given back what it held, so the operator is asked to look.
   EXPECT_EQ(result.output, transcript({{"CALLS1.LOG", "ss"}}, "ss",
-                                      {test::kCheckSpeedData, test::kKeptForNextRun}));
+                                      {test::kLeftAsItWas, test::kKeptForNextRun}));
+  EXPECT_EQ(result.errors, "qlx_morv: cannot write " + (drive.work() / "SPEEDATA.TXT").string() +
+                               ": it is a character device, not a file\n");
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "2400\r\n14400\r\n");
   EXPECT_TRUE(fs::is_symlink(drive.work() / "SPEEDATA.TXT"));
   EXPECT_EQ(result.status, 0);

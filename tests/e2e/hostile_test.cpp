@@ -4,14 +4,11 @@
 // success, and nothing reaches the terminal that it could take for a command.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -361,13 +358,15 @@ TEST(OddAnswers, CodeTwentySixIsACharacterOfTheAnswer) {
 // A run of the program in the background, started by the shell; `done()` once it has ended.
 class BackgroundRun {
  public:
-  BackgroundRun(const ScratchDrive& drive, const std::string& command, const std::string& input)
+  // `wrapper`: a program that starts the program, with its arguments, as the shell takes them.
+  BackgroundRun(const ScratchDrive& drive, const std::string& command, const std::string& input,
+                const std::string& wrapper = "")
       : output_(io_ / "output"), done_(io_ / "done") {
     test::write_file(io_.path() / "input", input);
     const std::string line = "cd '" + drive.root() + "' && (env LC_ALL=C QLX_DRIVE='" +
-                             drive.root() + "' '" + test::binary_path() + "' " + command + " < '" +
-                             (io_ / "input") + "' > '" + output_ + "' 2>&1; touch '" + done_ +
-                             "') &";
+                             drive.root() + "' " + wrapper + " '" + test::binary_path() + "' " +
+                             command + " < '" + (io_ / "input") + "' > '" + output_ +
+                             "' 2>&1; touch '" + done_ + "') &";
     std::system(line.c_str());
   }
   bool done() const { return fs::exists(done_); }
@@ -377,18 +376,6 @@ class BackgroundRun {
   test::ScratchDirectory io_;
   std::string output_;
   std::string done_;
-};
-
-// Calls `action` at the end of its scope.
-class Cleanup {
- public:
-  explicit Cleanup(std::function<void()> action) : action_(std::move(action)) {}
-  ~Cleanup() { action_(); }
-  Cleanup(const Cleanup&) = delete;
-  Cleanup& operator=(const Cleanup&) = delete;
-
- private:
-  std::function<void()> action_;
 };
 
 // Waits up to ten seconds for `condition`; false when it did not come.
@@ -401,12 +388,13 @@ bool comes(Condition condition) {
   return false;
 }
 
-// Two runs at once on one board: a nightly job and the sysop by hand. A GET paused on a log
-// that is a FIFO holds the board; a second GET, a BLT or a RST started meanwhile waits for
-// it, says so, and then runs on what the first has finished.
+// Two runs at once on one board: a nightly job and the sysop by hand. A GET held up on a
+// log (strace delays a call on it) holds the board; a second GET, a BLT or a RST started
+// meanwhile waits for it, says so, and then runs on what the first has finished.
 TEST(TwoRuns, ASecondRunWaitsForAGetToFinish) {
   QLX_NEEDS_TOOL("flock");
-  QLX_POSIX_PROGRAM_ONLY("its log is a FIFO, and flock looks for the lock of a POSIX run");
+  QLX_NEEDS_TOOL("strace");
+  QLX_POSIX_PROGRAM_ONLY("flock looks for the lock of a POSIX run, and strace holds it up");
   struct Row {
     const char* command;
     std::string input;
@@ -417,20 +405,14 @@ TEST(TwoRuns, ASecondRunWaitsForAGetToFinish) {
     std::vector<std::string> lines = board_lines();
     lines[6] = "PAUSE.LOG";
     drive.configure(lines);
+    drive.put("PAUSE.LOG", "12:34:56 Login: Ann at 2400 bps\r\n");
     drive.put("CALLS2.LOG", "13:00:00 Login: Bo at 14400 bps\r\n");
     drive.put("SPEEDATA.TXT", "9600\r\n");
-    const std::string fifo = (drive.work() / "PAUSE.LOG").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto release = [&fifo] { test::write_file(fifo, "12:34:56 Login: Ann at 2400 bps\r\n"); };
-    // Whatever happens, no run is left waiting on the FIFO.
-    const Cleanup unblock([&fifo] {
-      for (int i = 0; i < 4; ++i) {
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) ::close(writer);
-      }
-    });
+    const std::string hold_up = "strace -f -o /dev/null -P '" +
+                                (drive.work() / "PAUSE.LOG").string() +
+                                "' -e inject=fcntl:delay_enter=2000000:when=1";
 
-    const BackgroundRun first(drive, "GET", "");
+    const BackgroundRun first(drive, "GET", "", hold_up);
     const std::string held = "flock -n '" + drive.work().string() + "' true > /dev/null 2>&1";
     ASSERT_TRUE(comes([&] { return std::system(held.c_str()) != 0; })) << row.command;
     const BackgroundRun second(drive, row.command, row.input);
@@ -439,10 +421,9 @@ TEST(TwoRuns, ASecondRunWaitsForAGetToFinish) {
              std::string::npos;
     })) << row.command
         << ": " << second.output();
+    EXPECT_FALSE(first.done()) << row.command;
     EXPECT_FALSE(second.done()) << row.command;
-    release();
     ASSERT_TRUE(comes([&] { return first.done(); })) << row.command;
-    if (std::string(row.command) == "GET") release();  // the second GET reads the log too
     ASSERT_TRUE(comes([&] { return second.done(); })) << row.command;
 
     EXPECT_NE(first.output().find(" All speeds successfully added"), std::string::npos)

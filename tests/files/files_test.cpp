@@ -193,12 +193,14 @@ TEST(OutFile, WritesToAFileThatIsNotOpenAreFailingSteps) {
   EXPECT_EQ(t.run.current_text, "");
 }
 
-TEST(OutFile, AFullDiskIsAFailureOfTheFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TestRun t;
+TEST(OutFile, AWriteThatFailsIsAFailureOfTheFile) {
+  const ScratchDirectory dir;
+  const std::string name = dir / "SPEEDATA.TXT";
+  test::StepFileSystem files("write " + name);
+  TestRun t({}, files);
   t.run.traps.install_skip();
   OutFile file(t.run.files, t.run.traps);
-  file.open_append("/dev/full");
+  file.open_append(name);
   ASSERT_TRUE(file.is_open());
   file.text("2400");
   file.line_end();

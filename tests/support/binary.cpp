@@ -178,9 +178,19 @@ BinaryResult run_binary(const std::vector<std::string>& arguments, const BinaryO
   command += " " + quoted(binary_path());
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += options.close_input ? " <&-" : " < " + quoted(io / "input");
-  command += options.close_output ? " >&-" : " > " + quoted(io / "output");
-  command += " 2> " + quoted(io / "errors");
-  const int status = std::system(command.c_str());
+  int status = 0;
+  if (options.file_size_limit > 0 && !options.close_output) {
+    // The limit is the program's, not that of its output: standard output and standard
+    // error reach their files through pipes, and the exit status through a file of its own.
+    command = "{ { " + command + " 2>&1 1>&3 3>&-; echo $? > " + quoted(io / "status") +
+              "; } | cat > " + quoted(io / "errors") + "; } 3>&1 | cat > " + quoted(io / "output");
+    std::system(command.c_str());
+    status = std::stoi(read_file(io.path() / "status")) << 8;
+  } else {
+    command += options.close_output ? " >&-" : " > " + quoted(io / "output");
+    command += " 2> " + quoted(io / "errors");
+    status = std::system(command.c_str());
+  }
   BinaryResult result;
   result.output = read_file(io.path() / "output");
   result.errors = read_file(io.path() / "errors");

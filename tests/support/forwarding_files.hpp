@@ -24,8 +24,8 @@ class ForwardingFileSystem : public FileSystem {
                                      const std::string& access_of) override {
     return inner_.open_new(name, access_of);
   }
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override {
-    return inner_.open_append(name);
+  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override {
+    return inner_.open_append(name, links);
   }
   RemoveResult remove(const std::string& name) override { return inner_.remove(name); }
   bool rename(const std::string& from, const std::string& to) override {
@@ -36,8 +36,8 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.same_file(first, second);
   }
   std::optional<std::uintmax_t> size(const std::string& name) override { return inner_.size(name); }
-  bool resize(const std::string& name, std::uintmax_t size) override {
-    return inner_.resize(name, size);
+  bool resize(const std::string& name, std::uintmax_t size, Links links) override {
+    return inner_.resize(name, size, links);
   }
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                      std::size_t count) override {

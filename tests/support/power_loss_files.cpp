@@ -148,7 +148,7 @@ std::unique_ptr<ByteSink> PowerLossFileSystem::open_new(const std::string& name,
   return std::make_unique<Sink>(node, *this, name, std::string());
 }
 
-std::unique_ptr<ByteSink> PowerLossFileSystem::open_append(const std::string& name) {
+std::unique_ptr<ByteSink> PowerLossFileSystem::open_append(const std::string& name, Links) {
   if (!change()) return nullptr;
   std::shared_ptr<Node> node = find(name);
   std::optional<std::string> before;
@@ -196,7 +196,7 @@ std::optional<std::uintmax_t> PowerLossFileSystem::size(const std::string& name)
   return node->bytes.size();
 }
 
-bool PowerLossFileSystem::resize(const std::string& name, std::uintmax_t size) {
+bool PowerLossFileSystem::resize(const std::string& name, std::uintmax_t size, Links) {
   const std::shared_ptr<Node> node = find(name);
   if (node == nullptr || !change()) return false;
   node->bytes.resize(static_cast<std::size_t>(size), '\0');

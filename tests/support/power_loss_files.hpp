@@ -45,13 +45,13 @@ class PowerLossFileSystem final : public FileSystem {
   std::unique_ptr<ByteSource> open_read(const std::string& name) override;
   std::unique_ptr<ByteSink> open_write(const std::string& name) override;
   std::unique_ptr<ByteSink> open_new(const std::string& name, const std::string&) override;
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override;
+  std::unique_ptr<ByteSink> open_append(const std::string& name, Links) override;
   RemoveResult remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
   std::optional<bool> exists(const std::string& name) override;
   bool same_file(const std::string& first, const std::string& second) override;
   std::optional<std::uintmax_t> size(const std::string& name) override;
-  bool resize(const std::string& name, std::uintmax_t size) override;
+  bool resize(const std::string& name, std::uintmax_t size, Links) override;
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                      std::size_t count) override;
   bool make_directory(const std::string&) override { return false; }

@@ -122,9 +122,9 @@ std::unique_ptr<ByteSink> StepFileSystem::open_new(const std::string& name,
   return sink(inner_.open_new(name, access_of), name);
 }
 
-std::unique_ptr<ByteSink> StepFileSystem::open_append(const std::string& name) {
+std::unique_ptr<ByteSink> StepFileSystem::open_append(const std::string& name, Links links) {
   if (!take("open_append " + name)) return nullptr;
-  return sink(inner_.open_append(name), name);
+  return sink(inner_.open_append(name, links), name);
 }
 
 RemoveResult StepFileSystem::remove(const std::string& name) {
@@ -140,8 +140,8 @@ std::optional<std::uintmax_t> StepFileSystem::size(const std::string& name) {
   return inner_.size(name);
 }
 
-bool StepFileSystem::resize(const std::string& name, std::uintmax_t size) {
-  return take("resize " + name) && inner_.resize(name, size);
+bool StepFileSystem::resize(const std::string& name, std::uintmax_t size, Links links) {
+  return take("resize " + name) && inner_.resize(name, size, links);
 }
 
 std::optional<std::string> StepFileSystem::read_at(const std::string& name, std::uintmax_t offset,

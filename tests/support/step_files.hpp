@@ -61,11 +61,11 @@ class StepFileSystem final : public ForwardingFileSystem {
   std::unique_ptr<ByteSink> open_write(const std::string& name) override;
   std::unique_ptr<ByteSink> open_new(const std::string& name,
                                      const std::string& access_of) override;
-  std::unique_ptr<ByteSink> open_append(const std::string& name) override;
+  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override;
   RemoveResult remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
   std::optional<std::uintmax_t> size(const std::string& name) override;
-  bool resize(const std::string& name, std::uintmax_t size) override;
+  bool resize(const std::string& name, std::uintmax_t size, Links links) override;
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
                                      std::size_t count) override;
   bool make_directory(const std::string& path) override;

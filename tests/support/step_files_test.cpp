@@ -38,8 +38,8 @@ std::vector<std::string> every_step(StepFileSystem& files) {
   note(files.rename("A", "B"));
   note(files.size("B").has_value());
   note(files.read_at("B", 0, 1).has_value());
-  note(files.resize("B", 1));
-  auto append = files.open_append("B");
+  note(files.resize("B", 1, Links::follow));
+  auto append = files.open_append("B", Links::follow);
   note(append != nullptr);
   append->undo_append();
   note(files.remove("B") == RemoveResult::removed);
@@ -131,7 +131,7 @@ TEST(StepFileSystem, AFailingOpenCreatesNoFile) {
   StepFileSystem writing("open_write A");
   EXPECT_EQ(writing.open_write("A"), nullptr);
   StepFileSystem appending("open_append A");
-  EXPECT_EQ(appending.open_append("A"), nullptr);
+  EXPECT_EQ(appending.open_append("A", Links::follow), nullptr);
   EXPECT_EQ(os_file_system().exists("A"), false);
 }
 
