@@ -29,7 +29,7 @@ class OneTextFiles final : public qlx::FileSystem {
   qlx::RemoveResult remove(const std::string&) override { return qlx::RemoveResult::failed; }
   bool rename(const std::string&, const std::string&) override { return false; }
   std::optional<bool> exists(const std::string&) override { return true; }
-  bool same_file(const std::string&, const std::string&) override { return false; }
+  std::optional<std::string> identity(const std::string&) override { return std::nullopt; }
   std::optional<std::uintmax_t> size(const std::string&) override { return text_.size(); }
   bool resize(const std::string&, std::uintmax_t, qlx::Links) override { return false; }
   std::optional<std::string> read_at(const std::string&, std::uintmax_t, std::size_t) override {

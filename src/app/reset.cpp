@@ -37,7 +37,7 @@ void reset_speed_data(RunContext& run) {
     return;
   }
   // Not while a GET adds to the file.
-  const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
+  const RunLock lock(run, ".", "\\QLX_PROG");
   // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
   const RemoveResult removed = run.files.remove(kSpeedDataFile);
   if (removed == RemoveResult::failed) {

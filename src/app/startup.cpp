@@ -10,6 +10,7 @@
 #include "check/check.hpp"
 #include "collect/collect.hpp"
 #include "config/configuration.hpp"
+#include "files/dos_names.hpp"
 #include "platform/platform.hpp"
 
 namespace qlx {
@@ -32,6 +33,20 @@ std::string absolute_drive_root(const std::string& drive_root) {
   const std::filesystem::path absolute = std::filesystem::absolute(drive_root, error);
   return error ? drive_root : absolute.lexically_normal().string();
 }
+
+namespace {
+
+// Other users who may write the work directory may remove and replace the board's files
+// there (what they leave in it is never followed); the run goes on, but standard error
+// tells of it.
+void warn_of_a_shared_work_directory(RunContext& run, const std::string& work) {
+  std::string mode;
+  if (!platform::writable_by_others(work, mode)) return;
+  run.errors.line("warning: " + resolved_name(work) + " can be written by other users (mode " +
+                  mode + "); chmod go-w " + resolved_name(work) + " keeps them out");
+}
+
+}  // namespace
 
 void run_program(RunContext& run, std::string_view command_line) {
   const std::string& drive_root = run.options.drive_root;
@@ -82,8 +97,11 @@ void run_program(RunContext& run, std::string_view command_line) {
                    work + ": " + reason +
                        (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
   }
+  warn_of_a_shared_work_directory(run, work);
   Configuration config = read_configuration(run);
-  config.colour_bulletin_file = config.bulletin_file + ".GR";
+  // As DOS and Windows take the plain name, without dots and blanks at its end, so that the
+  // two bulletins keep one name (BULLT. gives BULLT.GR).
+  config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
 
   if (word == "BLT") {
     write_bulletin(run, config);

@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_command.hpp"
 #include "files/dos_names.hpp"
+#include "files/refused_files.hpp"
 #include "run/run_lock.hpp"
 #include "text/number_text.hpp"
 
@@ -20,24 +21,60 @@ void say(Console& console, const std::string& line) {
   console.line_end();
 }
 
-// A bulletin must never be written over a file the program keeps: a bulletin_file that
-// names SPEEDATA.TXT, however it is spelt (another letter case, a path, a link, the DOS
-// way), would replace every speed with the bulletin, also before the file is there. False,
-// after telling the operator, when one of the two bulletin names is such a file.
-bool bulletin_names_are_free(RunContext& run, const Configuration& config) {
-  for (const std::string* bulletin : {&config.bulletin_file, &config.colour_bulletin_file}) {
-    const std::string resolved = dos_file_name(*bulletin, run.options.drive_root);
-    if (const char* kept = kept_file_named(run.files, resolved, kProgramFiles)) {
-      Console& console = run.console;
-      console.line_end();
-      say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
-                       shown_name(*bulletin, config) + ", which is the file " + kept +
-                       " in \\QLX_PROG.");
-      say(console,
-          " No bulletin has been written, and " + std::string(kept) + " has been kept as it was.");
-      say(console, " Your new bulletin is not ready for use. ");
-      run.tell_failure("refused to write the bulletin " + resolved_name(resolved) +
-                       ": it is the program's own " + resolved_name(kept));
+// Where the bulletins go: their names as DOS found them, links followed to the files they
+// lead to, which are the files replaced.
+BulletinFiles bulletin_files(const RunContext& run, const Configuration& config) {
+  const auto file = [&](const std::string& name) {
+    return link_end(dos_file_name(name, run.options.drive_root, run.options.drive_given));
+  };
+  return {file(config.bulletin_file), file(config.colour_bulletin_file)};
+}
+
+// The files no bulletin may replace: the program's own, and the logs of the active slots,
+// whose logons would be gone (with log marks the logs are the only record of them).
+RefusedFiles files_no_bulletin_replaces(RunContext& run, const Configuration& config) {
+  RefusedFiles refused(run.files, kProgramFiles);
+  for (std::size_t slot = 0; slot < config.log_file.size(); ++slot) {
+    const std::string& log = config.log_file[slot];
+    if (switched_off(log)) continue;
+    refused.add_log(dos_file_name(log, run.options.drive_root, run.options.drive_given), slot + 1);
+  }
+  return refused;
+}
+
+// Tells the operator that the bulletin `name` (as configured) is not written: it is `what`.
+void refuse_bulletin(RunContext& run, const Configuration& config, const std::string& name,
+                     const std::string& file, const std::string& what, const std::string& kept,
+                     const std::string& told) {
+  Console& console = run.console;
+  console.line_end();
+  say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
+                   shown_name(name, config) + ", which is " + what + ".");
+  say(console,
+      " No bulletin has been written" +
+          (kept.empty() ? std::string(".") : ", and " + kept + " has been kept as it was."));
+  say(console, " Your new bulletin is not ready for use. ");
+  run.tell_failure("refused to write the bulletin " + resolved_name(file) + ": it is " + told);
+}
+
+// A bulletin must never take the place of a file the program keeps, nor of a log: a
+// bulletin_file that names SPEEDATA.TXT, however it is spelt (another letter case, a path, a
+// link, the DOS way), would replace every speed with the bulletin, also before the file is
+// there. Nor is a bulletin written to what is no file (a device, a FIFO). False, after
+// telling the operator, when one of the two bulletins is refused so.
+bool bulletin_names_are_free(RunContext& run, const Configuration& config,
+                             const BulletinFiles& files) {
+  const RefusedFiles refused = files_no_bulletin_replaces(run, config);
+  const std::pair<const std::string*, const std::string*> bulletins[] = {
+      {&config.bulletin_file, &files.plain}, {&config.colour_bulletin_file, &files.colour}};
+  for (const auto& [name, file] : bulletins) {
+    if (const std::optional<RefusedFile> kept = refused.stood_for_by(*file)) {
+      refuse_bulletin(run, config, *name, *file, kept->shown, kept->named, kept->told);
+      return false;
+    }
+    if (const std::optional<std::string> kind = not_a_file(*file)) {
+      refuse_bulletin(run, config, *name, *file, *kind + ", not a file", "",
+                      *kind + ", not a file");
       return false;
     }
   }
@@ -63,9 +100,10 @@ bool spacer_rows_fit(RunContext& run, const Configuration& config) {
 }  // namespace
 
 void write_bulletin(RunContext& run, const Configuration& config) {
-  const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::shared);
-  if (!bulletin_names_are_free(run, config) || !spacer_rows_fit(run, config)) return;
-  BulletinCommand command(run, config);
+  const RunLock lock(run, ".", "\\QLX_PROG");
+  const BulletinFiles files = bulletin_files(run, config);
+  if (!bulletin_names_are_free(run, config, files) || !spacer_rows_fit(run, config)) return;
+  BulletinCommand command(run, config, files);
   command.write_bulletin_head();
   command.run_class_slots();
   command.write_summary();

@@ -29,17 +29,24 @@ struct BulletinTally {
   std::string top_key;
 };
 
+// Where the two bulletins go: the files that they replace.
+struct BulletinFiles {
+  std::string plain;
+  std::string colour;
+};
+
 class BulletinCommand {
  public:
-  BulletinCommand(RunContext& run, const Configuration& config);
+  BulletinCommand(RunContext& run, const Configuration& config, BulletinFiles files);
 
   // Installs the skip trap, opens the speed data and both bulletin files, shows the
   // console title and writes the heads of both files.
   void write_bulletin_head();
   // Counts and reports every active speed class and writes its rows.
   void run_class_slots();
-  // Writes the summary and the update line, closes the files and tells the operator
-  // whether the bulletin is ready.
+  // Writes the summary and the update line, closes the files, puts the new bulletins in
+  // place of the old ones when both are whole and tells the operator whether the bulletin
+  // is ready.
   void write_summary();
 
  private:
@@ -67,6 +74,7 @@ class BulletinCommand {
 
   RunContext& run_;
   const Configuration& config_;
+  const BulletinFiles files_;
   InFile speed_data_;
   OutFile plain_;
   OutFile colour_;

@@ -58,9 +58,10 @@ RowFigures row_figures(float class_count, float item_total) {
   return figures;
 }
 
-BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config)
+BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config, BulletinFiles files)
     : run_(run),
       config_(config),
+      files_(std::move(files)),
       speed_data_(run.files, run.traps),
       plain_(run.files, run.traps),
       colour_(run.files, run.traps),
@@ -71,9 +72,10 @@ void BulletinCommand::write_bulletin_head() {
   speed_data_.open(kSpeedDataFile);
   speed_data_unreadable_ =
       !speed_data_.is_open() && run_.files.exists(kSpeedDataFile).value_or(true);
-  // Both as DOS found them; the console names them as configured.
-  plain_.open_write(dos_file_name(config_.bulletin_file, run_.options.drive_root));
-  colour_.open_write(dos_file_name(config_.colour_bulletin_file, run_.options.drive_root));
+  // Each is written whole under a name of its own first; the console names them as
+  // configured.
+  plain_.open_replacing(files_.plain);
+  colour_.open_replacing(files_.colour);
 
   pieces_.top_rule = repeated(kUpperHalf, 76);
   pieces_.bottom_rule = repeated(kLowerHalf, 76);

@@ -69,10 +69,17 @@ void BulletinCommand::write_summary() {
   colour_.line_end();
 
   // Closed here rather than at the end of the program, so that a write that fails only
-  // when the last output goes to the disk is known before the operator is told.
+  // when the last output goes to the disk is known before the operator is told. The new
+  // bulletins take the places of the old ones only when both are whole and the speed data
+  // was read to its end: a caller reads the old bulletin or the new one, never a part of
+  // one, and a bulletin that is not ready leaves the old one as it was.
   plain_.close();
   colour_.close();
   speed_data_.close();
+  if (!speed_data_unreadable_ && !plain_.had_failure() && !colour_.had_failure()) {
+    plain_.put_in_place();
+    colour_.put_in_place();
+  }
   show_outcome();
 }
 

@@ -99,7 +99,7 @@ std::uint64_t count_errors(RunContext& run) {
 void write_report_block(RunContext& run, std::uint64_t errors) {
   const ClockReading now = run.clock.now();
   OutFile result(run.files, run.traps);
-  result.open_append(kResultFile);
+  result.open_append(kResultFile, Links::refuse);
   result.text(kDoubleRule);
   result.line_end();
   result.text("  ");
@@ -130,7 +130,7 @@ void show_result(RunContext& run) {
 
 bool number_items(RunContext& run, InFile& copy) {
   OutFile scratch(run.files, run.traps);
-  scratch.open_write(kScratchFile);
+  scratch.open_new(kScratchFile);
   LinePrefixes prefixes;
   std::string line;
   while (!scratch.had_failure() && !copy.at_end()) {
@@ -148,7 +148,7 @@ bool number_items(RunContext& run, InFile& copy) {
 }
 
 void check_speed_data(RunContext& run) {
-  const RunLock lock(run, ".", "this directory", RunLock::Mode::exclusive);
+  const RunLock lock(run, ".", "this directory");
   // The copy must be here; it stays open for a numbering of its own.
   install_check_copy_trap(run);
   InFile copy(run.files, run.traps);

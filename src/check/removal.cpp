@@ -240,7 +240,7 @@ void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool lin
   InFile copy(run.files, run.traps);
   copy.open(kCopyFile);
   OutFile scratch(run.files, run.traps);
-  scratch.open_write(kScratchFile);
+  scratch.open_new(kScratchFile);
   KeptLines kept(scratch, first_written);
   const KeyLookup lookup(keys);
   LinePrefixes prefixes;

@@ -38,7 +38,7 @@ void take_up_log_marks(RunContext& run) {
 }  // namespace
 
 void collect_speeds(RunContext& run, const Configuration& config) {
-  const RunLock lock(run, ".", "\\QLX_PROG", RunLock::Mode::exclusive);
+  const RunLock lock(run, ".", "\\QLX_PROG");
   show_report_lines(run.console);
   // A board that has log marks keeps them for every GET, whoever starts it; QLX_LOG_MARKS
   // starts them on a board that has none.
@@ -52,13 +52,13 @@ void collect_speeds(RunContext& run, const Configuration& config) {
     LogBook book(stored.value_or(LogMarks()));
     // The logs stay the record of their logons until the move is done: nothing that an
     // earlier run left in TMPSPEED.DAT is carried on.
-    speeds.open_write(kTemporarySpeedFile);
+    speeds.open_new(kTemporarySpeedFile);
     for (const std::string& log : config.log_file) {
       if (!switched_off(log)) scan_log_from_mark(run, log, shown_name(log, config), speeds, book);
     }
     collected.marks = book.marks();
   } else {
-    speeds.open_append(kTemporarySpeedFile);
+    speeds.open_append(kTemporarySpeedFile, Links::refuse);
     for (const std::string& slot : config.log_file) {
       if (!switched_off(slot)) scan_log(run, slot, shown_name(slot, config), speeds);
     }

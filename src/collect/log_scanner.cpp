@@ -8,6 +8,7 @@
 #include "collect/marks.hpp"
 #include "config/board_files.hpp"
 #include "files/dos_names.hpp"
+#include "files/refused_files.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -205,19 +206,28 @@ std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFa
   return part;
 }
 
-// Opens the log of a slot, as DOS found it, and gives its name as resolved; nothing when
-// the slot names a file of the program's own, which is refused: the log counts as one that
-// cannot be read, told on standard error.
+// Opens the log of a slot, as DOS found it, and gives its name as resolved. A log that
+// cannot be opened (a device or a FIFO among them) is a failure of `log`. Nothing when what
+// was opened is a file of the program's own, which is refused, or cannot be told from one:
+// the log counts as one that cannot be read, told on standard error.
 std::optional<std::string> open_log(RunContext& run, InFile& log, const std::string& name) {
-  const std::string resolved = dos_file_name(name, run.options.drive_root);
-  const char* kept = kept_file_named(run.files, resolved, kProgramFiles);
-  if (kept == nullptr) {
-    log.open(resolved);
-    return resolved_name(resolved);
+  const std::string resolved = dos_file_name(name, run.options.drive_root, run.options.drive_given);
+  log.open(resolved);
+  if (!log.is_open()) return resolved_name(resolved);
+  // What was opened is held against the program's files, so that nothing can stand in
+  // between the name and the file.
+  const std::optional<SourceFacts> facts = log.facts();
+  if (!facts) {
+    log.close();
+    run.tell_failure(log.failure());
+    return std::nullopt;
   }
+  const std::optional<RefusedFile> own =
+      RefusedFiles(run.files, kProgramFiles).with_identity(facts->identity);
+  if (!own) return resolved_name(resolved);
+  log.close();
   run.fail_told("open " + resolved + " for reading",
-                "refused to read the log " + resolved_name(resolved) +
-                    ": it is the program's own " + resolved_name(kept));
+                "refused to read the log " + resolved_name(resolved) + ": it is " + own->told);
   return std::nullopt;
 }
 

@@ -15,11 +15,15 @@ inline constexpr const char* kMoveRecordFile = "TMPSPEED.MOV";  // while they mo
 inline constexpr const char* kLogMarksFile = "LOGMARKS.DAT";
 inline constexpr const char* kNewLogMarksFile = "LOGMARKS.NEW";
 
+// The lock file of the Windows program, with which runs keep out of each other.
+inline constexpr const char* kLockFile = "QLX_MORV.LCK";
+
 // Every file the program keeps in the work directory: no name of the configuration may
 // stand for one of them.
-inline constexpr const char* kProgramFiles[] = {kSpeedDataFile,    kTemporarySpeedFile,
-                                                kMoveRecordFile,   kConfigurationFile,
-                                                kLogMarksFile,     kNewLogMarksFile};
+inline constexpr const char* kProgramFiles[] = {
+    kSpeedDataFile, kTemporarySpeedFile, kMoveRecordFile, kConfigurationFile,
+    kLogMarksFile,  kNewLogMarksFile,    kLockFile,
+};
 
 // In the directory where CHK is started.
 inline constexpr const char* kCopyFile = "SPEEDATA.CHK";     // the operator's copy

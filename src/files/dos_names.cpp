@@ -1,12 +1,12 @@
 #include "files/dos_names.hpp"
 
 #include <cctype>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
@@ -18,17 +18,6 @@ bool is_separator(char c) {
 std::string joined(const std::string& directory, const std::string& entry) {
   if (directory.empty()) return entry;
   return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
-
-bool same_but_letter_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The entry of `directory` (empty for the current one) that is `part` as written, or else
@@ -69,33 +58,42 @@ std::vector<std::string> name_parts(std::string_view name, bool from_root) {
   return parts;
 }
 
-// A name as DOS compares it: without the dots and blanks at its end.
-std::string_view without_trailing_dots(std::string_view name) {
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
-  return name;
-}
-
 }  // namespace
 
-std::string dos_file_name(const std::string& name, const std::string& drive_root) {
-  if (platform::resolves_dos_names() || name.empty() || platform::entry_exists(name)) {
-    return name;
-  }
+std::string dos_file_name(const std::string& name, const std::string& drive_root,
+                          bool drive_given) {
   std::string_view rest = name;
   const bool drive_letter =
       rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':';
   if (drive_letter) rest.remove_prefix(2);
-  const bool written_for_dos = drive_letter || name.find('\\') != std::string::npos;
   const bool from_root = !rest.empty() && is_separator(rest[0]);
+  if (platform::resolves_dos_names()) {
+    // A network name ("\\\\host\\share") names no place on the drive.
+    const bool network = !drive_letter && rest.size() >= 2 && is_separator(rest[1]);
+    if (!drive_given || !from_root || network) return name;
+    std::string path = drive_root;
+    for (const std::string& part : name_parts(rest, true)) {
+      if (!path.empty() && !is_separator(path.back())) path += '\\';
+      path += part;
+    }
+    return path;
+  }
+  if (name.empty() || platform::entry_exists(name)) return name;
+  const bool written_for_dos = drive_letter || name.find('\\') != std::string::npos;
 
   const std::vector<std::string> parts = name_parts(rest, from_root);
   std::string path = from_root ? drive_root : std::string();
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string entry = entry_for(path, parts[i]);
+    std::string part = parts[i];
+    // DOS keeps no dots and blanks at the end of a name, as Windows does today.
+    if (written_for_dos && part != "." && part != ".." && !without_trailing_dots(part).empty()) {
+      part = without_trailing_dots(part);
+    }
+    std::string entry = entry_for(path, part);
     if (entry.empty()) {
       // Not found: a new file, or a directory that is missing, where the open fails.
       if (i + 1 < parts.size() && !written_for_dos) return name;
-      entry = parts[i];
+      entry = part;
     }
     path = joined(path, entry);
   }
@@ -103,21 +101,10 @@ std::string dos_file_name(const std::string& name, const std::string& drive_root
   return path;
 }
 
-const char* kept_file_named(FileSystem& files, const std::string& resolved,
-                            std::span<const char* const> kept_files) {
-  for (const char* kept : kept_files) {
-    if (files.same_file(resolved, kept)) return kept;
-  }
-  // A file that is not there yet: its directory is the work directory, and its name one
-  // of the program's own.
-  const std::filesystem::path path(resolved);
-  const std::string leaf = path.filename().string();
-  const std::string directory = path.has_parent_path() ? path.parent_path().string() : ".";
-  if (leaf.empty() || !files.same_file(directory, ".")) return nullptr;
-  for (const char* kept : kept_files) {
-    if (same_but_letter_case(without_trailing_dots(leaf), kept)) return kept;
-  }
-  return nullptr;
+std::string without_trailing_dots(const std::string& name) {
+  std::size_t end = name.size();
+  while (end > 0 && (name[end - 1] == '.' || name[end - 1] == ' ')) --end;
+  return name.substr(0, end);
 }
 
 }  // namespace qlx

@@ -1,11 +1,8 @@
 // Names of files that the configuration gives (the logs, the bulletins), written the DOS
-// way or not, and the files that the program keeps in the work directory.
+// way or not.
 #pragma once
 
-#include <span>
 #include <string>
-
-#include "files/file_system.hpp"
 
 namespace qlx {
 
@@ -18,16 +15,14 @@ namespace qlx {
 // so that it never leaves the drive. Where a part of the name does not exist as written,
 // its only match in another letter case in its directory is used, and a new file keeps its
 // name as written. A name with neither backslash nor drive letter whose directory cannot be
-// found so stays as written. Where the system resolves such names itself (Windows), the
-// name as it is.
-std::string dos_file_name(const std::string& name, const std::string& drive_root);
+// found so stays as written. In a name written the DOS way, dots and blanks at the end of a
+// part are dropped, as DOS and Windows drop them. Where the system resolves such names
+// itself (Windows), the
+// name as it is, but that a name that starts at the root (with "\", or with a drive letter
+// and "\") starts at `drive_root` when QLX_DRIVE gave it (`drive_given`), as on POSIX.
+std::string dos_file_name(const std::string& name, const std::string& drive_root, bool drive_given);
 
-// The one of `kept_files` (names in the current directory) that a name of the
-// configuration, resolved by dos_file_name, stands for, compared as DOS compares names: in
-// any letter case, with trailing dots and blanks, however the directory is reached, and by
-// identity for a link or another spelling of a file that exists; nullptr when it stands for
-// none of them.
-const char* kept_file_named(FileSystem& files, const std::string& resolved,
-                            std::span<const char* const> kept_files);
+// A name as DOS takes it: without the dots and blanks at its end.
+std::string without_trailing_dots(const std::string& name);
 
 }  // namespace qlx

@@ -247,10 +247,11 @@ class OsFileSystem final : public FileSystem {
     return error == 0;
   }
 
-  bool same_file(const std::string& first, const std::string& second) override {
-    const std::optional<std::string> one = platform::file_identity(first);
-    const std::optional<std::string> other = platform::file_identity(second);
-    return one && other && *one == *other;
+  std::optional<std::string> identity(const std::string& name) override {
+    errno = 0;
+    std::optional<std::string> identity = platform::file_identity(name);
+    if (!identity) failed(0);
+    return identity;
   }
 
   std::optional<bool> exists(const std::string& name) override {

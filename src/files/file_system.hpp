@@ -73,9 +73,16 @@ class FileSystem {
   virtual bool rename(const std::string& from, const std::string& to) = 0;
   // Whether a file of that name exists; nothing when the system cannot tell.
   virtual std::optional<bool> exists(const std::string& name) = 0;
-  // True when both names are one and the same existing file, however they are spelt: the
-  // system's identity of each, as platform::file_identity gives it.
-  virtual bool same_file(const std::string& first, const std::string& second) = 0;
+  // What identifies the file of that name (a directory too, its links followed) while it
+  // exists, as the identity of an open file (SourceFacts) gives it; nothing when it cannot
+  // be examined.
+  virtual std::optional<std::string> identity(const std::string& name) = 0;
+  // True when both names are one and the same existing file, however they are spelt.
+  bool same_file(const std::string& first, const std::string& second) {
+    const std::optional<std::string> one = identity(first);
+    const std::optional<std::string> other = identity(second);
+    return one && other && *one == *other;
+  }
   // The size of a regular file in bytes; nothing when it is missing or cannot be examined.
   virtual std::optional<std::uintmax_t> size(const std::string& name) = 0;
   // Cuts a regular file to `size` bytes (or lengthens it with NULs); with Links::refuse, not

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/platform.hpp"
 #include "text/item_reader.hpp"
 #include "text/layout.hpp"
 #include "text/leading_number.hpp"
@@ -62,7 +61,7 @@ class InFile::PartSource final : public ByteSource {
 };
 
 std::string replacement_name(const std::string& name) {
-  return name + ".~qlx" + std::to_string(platform::process_id());
+  return name + ".~QLX";
 }
 
 std::string resolved_name(const std::string& name) {
@@ -309,7 +308,8 @@ void OutFile::close() {
   if (sink_ == nullptr) return;
   write_out();
   // Whole on the disk before it takes the place of another file.
-  if (!replacement_.empty() && !failed_ && !sink_->sync()) fail("write " + name_ + " through to the disk");
+  if (!replacement_.empty() && !failed_ && !sink_->sync())
+    fail("write " + name_ + " through to the disk");
   if (sink_ == nullptr) return;
   const bool closed = sink_->close();
   const std::string reason = sink_->failure_reason();

@@ -295,8 +295,9 @@ class OutFile {
 // A file's name as the system resolves it from the current directory: an absolute path.
 std::string resolved_name(const std::string& name);
 
-// The name under which a file that replaces `name` is written: in the same directory, of
-// this process alone, so that runs that write the same file at once do not meet.
+// The name under which a file that replaces `name` is written, in the same directory. Runs
+// that write the same file keep out of each other by their lock, and a replacement that a
+// killed run left is made anew by the next.
 std::string replacement_name(const std::string& name);
 
 }  // namespace qlx

@@ -97,8 +97,7 @@ std::string link_end(const std::string& path);
 // `mode` then gets its mode as text ("0777"). Never on Windows, whose folders go by their
 // access lists.
 bool writable_by_others(const std::string& directory, std::string& mode);
-// The number of this process.
-unsigned long process_id();
+
 // The names of the entries of a directory; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> directory_entries(const std::string& path);
 
@@ -181,7 +180,6 @@ std::tm local_calendar(std::time_t seconds);
 // none is left behind.
 class DirectoryLock {
  public:
-  enum class Mode { shared, exclusive };
   enum class Outcome {
     taken,        // the lock is held now
     busy,         // another process holds it
@@ -194,7 +192,7 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   // Takes the lock on `directory`, waiting for it when `wait` is true.
-  Outcome lock(const std::string& directory, Mode mode, bool wait);
+  Outcome lock(const std::string& directory, bool wait);
   // The error number (errno) of the last lock that was unavailable.
   int error() const { return error_; }
 

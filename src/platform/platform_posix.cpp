@@ -167,10 +167,6 @@ bool writable_by_others(const std::string& directory, std::string& mode) {
   return true;
 }
 
-unsigned long process_id() {
-  return static_cast<unsigned long>(::getpid());
-}
-
 std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
   DIR* listing = ::opendir(path.c_str());
   if (listing == nullptr) return std::nullopt;
@@ -357,7 +353,7 @@ DirectoryLock::~DirectoryLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
+DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wait) {
   if (handle_ < 0) {
     const int opened = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
     if (opened < 0) {
@@ -366,7 +362,7 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
     }
     handle_ = opened;
   }
-  const int operation = (mode == Mode::shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
+  const int operation = LOCK_EX | (wait ? 0 : LOCK_NB);
   int result = 0;
   do {
     result = ::flock(static_cast<int>(handle_), operation);

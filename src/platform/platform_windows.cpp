@@ -311,10 +311,6 @@ bool writable_by_others(const std::string&, std::string&) {
   return false;
 }
 
-unsigned long process_id() {
-  return ::GetCurrentProcessId();
-}
-
 int take_access_of(std::FILE*, const std::string&) {
   // A new file takes the access of its folder, as every file of the folder does.
   return 0;
@@ -379,7 +375,7 @@ LastStatus last_nt_status() {
 // the moment its first holder has ended until the last has, Windows refuses to open it
 // again (its status is "delete pending"); a run that meets it so waits, as for a lock that
 // is taken, until it is gone and a new one can be made.
-DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mode, bool wait) {
+DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wait) {
   constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056L);
   const std::string name = directory + "\\QLX_MORV.LCK";
   const LastStatus last_status = last_nt_status();
@@ -409,7 +405,7 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, Mode mo
     if (!wait) return Outcome::busy;
     ::Sleep(50);
   }
-  DWORD flags = mode == Mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  DWORD flags = LOCKFILE_EXCLUSIVE_LOCK;
   if (!wait) flags |= LOCKFILE_FAIL_IMMEDIATELY;
   OVERLAPPED start{};
   if (::LockFileEx(reinterpret_cast<HANDLE>(handle_), flags, 0, 1, 0, &start)) {

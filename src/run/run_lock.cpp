@@ -4,15 +4,15 @@
 
 namespace qlx {
 
-RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view shown, Mode mode) {
+RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view shown) {
   using Outcome = platform::DirectoryLock::Outcome;
-  Outcome outcome = lock_.lock(directory, mode, false);
+  Outcome outcome = lock_.lock(directory, false);
   if (outcome == Outcome::busy) {
     run.console.text(" Waiting for another QLX_MORV run in " + std::string(shown) +
                      " to finish.....");
     run.console.line_end();
     run.console.flush();
-    outcome = lock_.lock(directory, mode, true);
+    outcome = lock_.lock(directory, true);
   }
   if (outcome == Outcome::taken) return;
   run.traps.install_stop(

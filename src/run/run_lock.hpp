@@ -1,6 +1,6 @@
-// The lock that keeps runs of the program that work in one directory apart: GET and RST
-// exclusive in the work directory, BLT shared there (it never counts a move half done),
-// CHK exclusive in its own directory.
+// The lock that keeps runs of the program that work in one directory apart: GET, BLT and RST
+// in the work directory (BLT never counts a move half done, and two BLTs never write the
+// same bulletin at once), CHK in its own directory.
 #pragma once
 
 #include <string>
@@ -13,13 +13,11 @@ namespace qlx {
 
 class RunLock {
  public:
-  using Mode = platform::DirectoryLock::Mode;
-
   // Takes the lock on `directory` for as long as the object lives (the rest of the run),
   // waiting as long as another run holds it; the wait is told in one line that names the
   // directory as `shown`. A lock that cannot be taken (a file system that keeps no locks)
   // stops the run, with a message, before it changes anything.
-  RunLock(RunContext& run, const std::string& directory, std::string_view shown, Mode mode);
+  RunLock(RunContext& run, const std::string& directory, std::string_view shown);
 
  private:
   platform::DirectoryLock lock_;

@@ -22,4 +22,8 @@ inline bool contains(std::string_view text, std::string_view part) {
 
 std::string repeated(std::string_view piece, int times);
 
+// True when both texts are the same but for the letter case of a to z, as DOS compares
+// file names.
+bool same_but_letter_case(std::string_view a, std::string_view b);
+
 }  // namespace qlx

@@ -11,6 +11,7 @@
 #include "support/board.hpp"
 #include "support/console_texts.hpp"
 #include "support/drive.hpp"
+#include "support/forwarding_files.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
@@ -88,6 +89,21 @@ class BoardHere {
   ScratchDirectory dir_;
   test::CurrentDirectory here_;
   Configuration config_;
+};
+
+// The files of the system, except that a bulletin that is not put in place is not removed
+// but kept under its name with ".UNPLACED" behind it, so that a test can read what the run
+// wrote though no caller ever sees it.
+class KeepingUnplaced final : public test::ForwardingFileSystem {
+ public:
+  RemoveResult remove(const std::string& name) override {
+    const std::string replacement = replacement_name("");
+    if (name.ends_with(replacement) &&
+        inner_.rename(name, name.substr(0, name.size() - replacement.size()) + ".UNPLACED")) {
+      return RemoveResult::removed;
+    }
+    return inner_.remove(name);
+  }
 };
 
 // Checks that `text` stands on a recorded console line from `column` on, in one colour.
@@ -196,16 +212,27 @@ TEST(BulletinFailures, EveryFailingStepIsNamedAndNoneIsReportedAsSuccess) {
   }
 }
 
+// A plain bulletin that cannot be created: the colour one is written, every row left out of
+// it, but neither takes the place of the bulletin callers read.
 TEST(BulletinFailures, APlainBulletinThatCannotBeCreatedLeavesEveryRowOutOfTheColourOne) {
-  const BoardHere board;
-  board.put("SPEEDATA.TXT", normal_data());
-  test::StepFileSystem files("open_write BULL3");
-  const std::string console = board.run(files);
-  EXPECT_FALSE(board.has("BULL3"));
-  EXPECT_EQ(board.get("BULL3.GR"), golden("unwritable_plain", "BULL3.GR"));
-  EXPECT_NE(console.find(kNormalReport), std::string::npos) << console;
-  EXPECT_TRUE(has_line(console, kPlainFailed));
-  EXPECT_FALSE(has_line(console, kColourFailed));
+  for (const auto& [spacer_rows, folder] :
+       {std::pair{"1", "unwritable_plain"}, std::pair{"0", "unwritable_plain_spacer_0"}}) {
+    SCOPED_TRACE(folder);
+    std::vector<std::string> lines = test::board_lines();
+    lines[2] = spacer_rows;
+    const BoardHere board(lines);
+    board.put("SPEEDATA.TXT", normal_data());
+    board.put("BULL3.GR", "the old colour bulletin\r\n");
+    KeepingUnplaced keeping;
+    test::StepFileSystem files("open_new " + replacement_name("BULL3"), keeping);
+    const std::string console = board.run(files);
+    EXPECT_FALSE(board.has("BULL3"));
+    EXPECT_EQ(board.get("BULL3.GR"), "the old colour bulletin\r\n");
+    EXPECT_EQ(board.get("BULL3.GR.UNPLACED"), golden(folder, "BULL3.GR"));
+    EXPECT_NE(console.find(kNormalReport), std::string::npos) << console;
+    EXPECT_TRUE(has_line(console, kPlainFailed));
+    EXPECT_FALSE(has_line(console, kColourFailed));
+  }
 }
 
 // Every class row of the colour bulletin gone, the summary without a most used speed: the
@@ -226,79 +253,67 @@ TEST(BulletinFailures, TheGoldenColourBulletinWithoutAPlainOneHasNoClassRow) {
                                       kRight);
 }
 
+// Bulletins that cannot be written leave the old ones as they were: a directory that is not
+// there, and a disk so full that neither bulletin fits.
 TEST(BulletinFailures, FilesThatCannotBeWrittenOnTheDisk) {
   QLX_NEEDS_TOOL("faketime");
   struct Row {
     const char* name;
     std::string bulletin_file;
-    std::string spacer_rows;
-    std::function<void(const test::ScratchDrive&)> prepare;
-    std::vector<std::string> messages;
-    std::string colour_golden;  // the golden folder of BULL3.GR, empty when none is written
+    unsigned long file_size_limit;
   };
-  const auto directory = [](const test::ScratchDrive& drive) {
-    std::filesystem::create_directory(drive.work() / "BULL3");
-  };
-  const auto full_disk = [](const test::ScratchDrive& drive) {
-    std::filesystem::create_symlink("/dev/full", drive.work() / "BULL3");
-  };
-  const Row rows[] = {
-      {"plain_is_a_directory", "BULL3", "1", directory, {kPlainFailed}, "unwritable_plain"},
-      {"plain_is_a_directory_no_spacers",
-       "BULL3",
-       "0",
-       directory,
-       {kPlainFailed},
-       "unwritable_plain_spacer_0"},
-      {"plain_on_a_full_disk", "BULL3", "1", full_disk, {kPlainFailed}, "normal"},
-      {"missing_directory",
-       "NO_DIR/BULL3",
-       "1",
-       [](const test::ScratchDrive&) {},
-       {test::bulletin_not_written("NO_DIR/BULL3"), test::bulletin_not_written("NO_DIR/BULL3.GR")},
-       ""},
-  };
+  const Row rows[] = {{"missing_directory", "NO_DIR/BULL3", 0}, {"full_disk", "BULL3", 400}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (std::string_view(row.name) == "plain_on_a_full_disk" &&
-        !std::filesystem::exists("/dev/full")) {
-      continue;  // a system without a device that is always full
-    }
+    if (row.file_size_limit > 0 && test::testing_windows_program()) continue;  // no size limits
     const test::ScratchDrive drive;
     std::vector<std::string> lines = test::board_lines();
-    lines[2] = row.spacer_rows;
     lines[3] = row.bulletin_file;
     drive.configure(lines);
     drive.put("SPEEDATA.TXT", normal_data());
-    row.prepare(drive);
-    const auto result = drive.run({"BLT"});
+    drive.put("BULL3", "the old plain bulletin\r\n");
+    drive.put("BULL3.GR", "the old colour bulletin\r\n");
+    test::BinaryOptions options;
+    options.drive = drive.root();
+    options.directory = drive.root();
+    options.file_size_limit = row.file_size_limit;
+    const auto result = test::run_binary({"BLT"}, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.output.find(kNormalReport), std::string::npos) << result.output;
-    EXPECT_FALSE(has_line(result.output, kReady)) << result.output;
-    std::string closing = "\n\n";
-    for (const std::string& message : row.messages) closing += message + "\n";
-    closing += kNotReady + "\n";
-    EXPECT_EQ(result.output.substr(result.output.size() - closing.size()), closing);
-    if (row.colour_golden.empty()) {
-      EXPECT_FALSE(drive.has("NO_DIR"));
-    } else {
-      EXPECT_EQ(drive.get("BULL3.GR"), golden(row.colour_golden, "BULL3.GR"));
-    }
+    const std::string closing =
+        test::console_lines({"", "", test::bulletin_not_written(row.bulletin_file),
+                             test::bulletin_not_written(row.bulletin_file + ".GR"), kNotReady});
+    EXPECT_TRUE(result.output.ends_with(closing)) << result.output;
+    EXPECT_EQ(drive.get("BULL3"), "the old plain bulletin\r\n");
+    EXPECT_EQ(drive.get("BULL3.GR"), "the old colour bulletin\r\n");
+    EXPECT_FALSE(drive.has("NO_DIR"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.work()), {}), 4)
+        << "only the configuration, the speed data and the old bulletins";
   }
 }
 
+// Speed data that cannot be read makes a bulletin of no logons, which takes the place of no
+// bulletin: callers keep the old one.
 TEST(BulletinFailures, SpeedDataThatCannotBeReadIsNamed) {
   QLX_NEEDS_TOOL("faketime");
   const test::ScratchDrive drive;
   drive.configure(test::board_lines());
   std::filesystem::create_directory(drive.work() / "SPEEDATA.TXT");
+  drive.put("BULL3", "the old plain bulletin\r\n");
   const auto result = drive.run({"BLT"});
   EXPECT_NE(result.output.find(" Scanning for all [ local  ] strings - Not found!\n"),
             std::string::npos);
   EXPECT_TRUE(has_line(result.output, kDataFailed)) << result.output;
   EXPECT_FALSE(has_line(result.output, kReady));
-  EXPECT_EQ(drive.get("BULL3"), golden("no_data", "BULL3"));
-  EXPECT_EQ(drive.get("BULL3.GR"), golden("no_data", "BULL3.GR"));
+  EXPECT_EQ(drive.get("BULL3"), "the old plain bulletin\r\n");
+  EXPECT_FALSE(drive.has("BULL3.GR"));
+
+  const BoardHere board;
+  std::filesystem::create_directory("SPEEDATA.TXT");
+  KeepingUnplaced keeping;
+  EXPECT_TRUE(has_line(board.run(keeping), kDataFailed));
+  EXPECT_EQ(board.get("BULL3.UNPLACED"), golden("no_data", "BULL3"));
+  EXPECT_EQ(board.get("BULL3.GR.UNPLACED"), golden("no_data", "BULL3.GR"));
 }
 
 // A read that fails part way through the speed data fails for every class alike: each has
@@ -308,7 +323,8 @@ TEST(BulletinFailures, AReadThatFailsPartWayLeavesEveryClassRowOut) {
   std::string data;
   for (int i = 0; i < 20000; ++i) data += i % 4 == 0 ? "local\r\n" : "2400\r\n";
   board.put("SPEEDATA.TXT", data);
-  test::StepFileSystem files({"read SPEEDATA.TXT", 2});
+  KeepingUnplaced keeping;
+  test::StepFileSystem files({"read SPEEDATA.TXT", 2}, keeping);
   const std::string console = board.run(files);
   EXPECT_NE(console.find(" Scanning for all [ local  ] strings - Completed!\n"
                          " Scanning for all [ 2400   ] strings - Completed!\n"
@@ -316,7 +332,8 @@ TEST(BulletinFailures, AReadThatFailsPartWayLeavesEveryClassRowOut) {
             std::string::npos)
       << console;
   EXPECT_TRUE(has_line(console, kDataFailed));
-  const auto plain = file_lines(board.get("BULL3"));
+  EXPECT_FALSE(board.has("BULL3"));
+  const auto plain = file_lines(board.get("BULL3.UNPLACED"));
   const std::string empty_row = " " + kLeft + std::string(76, ' ') + kRight;
   ASSERT_EQ(plain.size(), 10u);  // head, a spacer row for each class found, the summary
   for (std::size_t i = 5; i < 8; ++i) EXPECT_EQ(plain[i], empty_row);

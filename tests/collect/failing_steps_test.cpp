@@ -133,9 +133,12 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
       {"read_at TMPSPEED.DAT", {}, "", true, true},
       {"open_append TMPSPEED.DAT", {}, "", true, true},
       {"open_read CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
+      // A log that cannot be told from a file of the program's own is not read.
+      {"facts CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
       {"read CALLS1.LOG", {kAllAdded}, kLeftOver + kFromCalls2, false},
       {"read CALLS1.LOG", {kAllAdded}, all_new, false},  // the read that meets the end
       {"open_read CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
+      {"facts CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
       {"read CALLS2.LOG", {kAllAdded}, kLeftOver + kFromCalls1, false},
       {"read CALLS2.LOG", {kAllAdded}, all_new, false},  // the read that meets the end
       {"write TMPSPEED.DAT", {kNotRecorded, kOthersAdded}, kLeftOver, false},

@@ -468,7 +468,7 @@ TEST(LogMarks, TheMarksKeepTheirModeOwnerAndGroup) {
 
   if (::geteuid() != 0 || !test::can_run_unprivileged()) return;
   // A board user's GET cannot give the marks back to root, their owner: it says so.
-  fs::permissions(drive.work(), fs::perms::all);
+  ASSERT_EQ(::chown(drive.work().c_str(), 65534, 65534), 0);
   fs::permissions(marks, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                              fs::perms::others_read | fs::perms::others_write);
   fs::permissions(drive.work() / "SPEEDATA.TXT", fs::perms::all);

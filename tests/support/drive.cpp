@@ -6,6 +6,11 @@ namespace qlx::test {
 
 ScratchDrive::ScratchDrive() {
   std::filesystem::create_directory(work());
+  // Whatever the umask of the tests, no other user may write the work directory, or every
+  // run would warn of it.
+  namespace fs = std::filesystem;
+  fs::permissions(work(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 }
 
 void ScratchDrive::put(const std::string& name, const std::string& bytes) const {

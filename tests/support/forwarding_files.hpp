@@ -32,8 +32,8 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.rename(from, to);
   }
   std::optional<bool> exists(const std::string& name) override { return inner_.exists(name); }
-  bool same_file(const std::string& first, const std::string& second) override {
-    return inner_.same_file(first, second);
+  std::optional<std::string> identity(const std::string& name) override {
+    return inner_.identity(name);
   }
   std::optional<std::uintmax_t> size(const std::string& name) override { return inner_.size(name); }
   bool resize(const std::string& name, std::uintmax_t size, Links links) override {

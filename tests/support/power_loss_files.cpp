@@ -185,9 +185,10 @@ std::optional<bool> PowerLossFileSystem::exists(const std::string& name) {
   return find(name) != nullptr;
 }
 
-bool PowerLossFileSystem::same_file(const std::string& first, const std::string& second) {
-  const std::shared_ptr<Node> node = find(first);
-  return node != nullptr && node == find(second);
+std::optional<std::string> PowerLossFileSystem::identity(const std::string& name) {
+  const std::shared_ptr<Node> node = find(name);
+  if (lost_ || node == nullptr) return std::nullopt;
+  return std::to_string(reinterpret_cast<std::uintptr_t>(node.get()));
 }
 
 std::optional<std::uintmax_t> PowerLossFileSystem::size(const std::string& name) {

@@ -49,7 +49,7 @@ class PowerLossFileSystem final : public FileSystem {
   RemoveResult remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
   std::optional<bool> exists(const std::string& name) override;
-  bool same_file(const std::string& first, const std::string& second) override;
+  std::optional<std::string> identity(const std::string& name) override;
   std::optional<std::uintmax_t> size(const std::string& name) override;
   bool resize(const std::string& name, std::uintmax_t size, Links) override;
   std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
