@@ -217,7 +217,7 @@ OpenedFile open_file(const std::string& name, OpenMode mode, bool through_links)
       access = GENERIC_READ | GENERIC_WRITE;
       disposition = OPEN_ALWAYS;
       flags = _O_BINARY | _O_RDWR | _O_APPEND;
-      stream_mode = "ab";
+      stream_mode = "a+b";
       break;
     case OpenMode::change:
       access = GENERIC_READ | GENERIC_WRITE;
