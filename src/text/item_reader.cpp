@@ -177,15 +177,18 @@ ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
       consume_line_end(stop);
       return ItemEnd::line_end;
     }
-    // A blank ends a number item; one comma or line end behind the blanks goes with it.
-    if (skip_blanks()) {
-      const char next = buffer_[position_];
-      if (next == ',') {
-        ++position_;
-      } else if (next == '\r' || next == '\n') {
-        ++position_;
-        consume_line_end(next);
-      }
+    // A blank ends a number item; one comma or line end behind the blanks goes with it, and
+    // then tells what ended the item.
+    if (!skip_blanks()) return ItemEnd::end_of_text;
+    const char next = buffer_[position_];
+    if (next == ',') {
+      ++position_;
+      return ItemEnd::comma;
+    }
+    if (next == '\r' || next == '\n') {
+      ++position_;
+      consume_line_end(next);
+      return ItemEnd::line_end;
     }
     return ItemEnd::blank;
   }
