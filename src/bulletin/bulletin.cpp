@@ -10,11 +10,6 @@
 namespace qlx {
 namespace {
 
-// The most empty framed rows that may stand before a class row: a bulletin is read on a
-// caller's screen of 25 lines, and a spacer_rows beyond this is a slip of the pen (1E+20
-// would write bulletins for ever).
-constexpr float kMostSpacerRows = 100.0f;
-
 void say(Console& console, const std::string& line) {
   console.text(line);
   console.line_end();
