@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.hpp"
 #include "support/binary.hpp"
 #include "support/board.hpp"
 #include "support/console_texts.hpp"
@@ -186,6 +187,39 @@ TEST(ConfigurationReport, WarningsAndExitStatusOfEachConfiguration) {
       }
     }
   }
+}
+
+// The starter configuration reads without a warning on a board laid out as it says, runs
+// GET and BLT to a ready bulletin, and behind its 45 items has a note for each, in order.
+TEST(ConfigurationReport, TheStarterConfigurationHasANoteOnEachItem) {
+  const ScratchDrive drive;
+  fs::create_directories(fs::path(drive.root()) / "BOARD");
+  fs::copy_file(fs::path(QLX_EXAMPLE_BOARD) / "CALLS1.LOG",
+                fs::path(drive.root()) / "BOARD" / "CALLS1.LOG");
+  const std::string starter = test::read_file(QLX_STARTER_CONFIGURATION);
+  drive.put("INI_MORV.TXT", starter);
+  const test::BinaryResult report = drive.run({"--config"});
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_TRUE(report.output.ends_with(kNoWarnings)) << report.output;
+  drive.run({"GET"});
+  EXPECT_NE(drive.run({"BLT"}).output.find(test::kBulletinReady), std::string::npos);
+
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < starter.size();) {
+    const std::size_t end = starter.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF";
+    lines.push_back(starter.substr(start, end - start));
+    start = end + 2;
+  }
+  int next = 1;  // the item whose note comes next
+  for (std::size_t line = 45; line < lines.size(); ++line) {
+    if (!lines[line].starts_with("item ")) continue;
+    EXPECT_TRUE(
+        lines[line].starts_with("item " + std::to_string(next) + ", " + item_name(next) + ": "))
+        << lines[line];
+    ++next;
+  }
+  EXPECT_EQ(next, 46) << "a note for each of the 45 items";
 }
 
 // A configuration that cannot be read is the stop that every command makes, exit status
