@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/binary.hpp"
@@ -237,6 +240,65 @@ TEST_F(NightlyRun, CountsEachLogonOnceNightAfterNight) {
   }
   run_service();
   EXPECT_EQ(speeds(), first_night + 1) << "the third night's one logon";
+}
+
+// The job's log tells the night: its first line the date and time, its last lines the
+// speeds added and dropped with the values before and after, the bulletins and the exit
+// status.
+TEST_F(NightlyRun, TheLogTellsTheNight) {
+  {
+    std::ofstream appended(drive_.path() / "BOARD/NODE2.LOG", std::ios::binary | std::ios::app);
+    appended << "03:10:44 Login: R2D2 Smith at 19200 bps\r\n";  // 2219200, dropped
+  }
+  std::vector<std::string> env = service_.environment;
+  env.push_back("QLX_DRIVE=" + drive_.path().string());
+  const auto night = [&] {
+    const test::CommandResult result = test::run_command({kJob}, env, drive_.path().string());
+    std::vector<std::string> lines;
+    std::istringstream text(result.output);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return std::pair(result.status, lines);
+  };
+  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
+  const std::regex first("== qlx_morv nightly job, " + time + ", drive root " +
+                         drive_.path().string());
+  const std::regex tally("== " + time + R"(: GET added (.*)\.)");
+  struct Row {
+    std::function<void()> before;
+    std::string tally;
+    std::string bulletins;
+    int status;
+  };
+  const Row rows[] = {
+      {[] {}, "20 speeds to SPEEDATA.TXT (0 values before, 20 after) and dropped 1 value",
+       "== BLT wrote the bulletins.", 0},
+      {[] {}, "0 speeds to SPEEDATA.TXT (20 values before, 20 after) and dropped 0 values",
+       "== BLT wrote the bulletins.", 0},
+      {[this] {
+         std::ofstream appended(drive_.path() / "BOARD/NODE2.LOG",
+                                std::ios::binary | std::ios::app);
+         appended << "03:11:02 Login: Ann at 2400 bps\r\n";
+         fs::remove_all(drive_.path() / "BOARD/BULL3");
+         fs::create_directory(drive_.path() / "BOARD/BULL3");  // no bulletin can be written
+       },
+       "1 speed to SPEEDATA.TXT (20 values before, 21 after) and dropped 0 values",
+       "== BLT did not write ready bulletins (exit status 2).", 2},
+  };
+  for (const Row& row : rows) {
+    row.before();
+    const auto [status, lines] = night();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines.front(), first)) << lines.front();
+    std::smatch said;
+    const std::string& line = lines[lines.size() - 3];
+    EXPECT_TRUE(std::regex_match(line, said, tally)) << line;
+    if (!said.empty()) {
+      EXPECT_EQ(said[1].str(), row.tally);
+    }
+    EXPECT_EQ(lines[lines.size() - 2], row.bulletins);
+    EXPECT_EQ(lines.back(), "== Exit status " + std::to_string(row.status) + ".");
+    EXPECT_EQ(status, row.status);
+  }
 }
 
 }  // namespace
