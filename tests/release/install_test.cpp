@@ -1,6 +1,7 @@
-// What `cmake --install` puts under a prefix: the program, the nightly job's script, its
-// manual page and changelog compressed, and the documents beside the README, each a copy of
-// what was built or written, and nothing else (no tests, benchmarks or fuzz targets).
+// What `cmake --install` puts under a prefix: the program, the nightly job's script and its
+// units for systemd, the manual page and changelog compressed, and the documents beside the
+// README, each a copy of what was built or written, and nothing else (no tests, benchmarks
+// or fuzz targets).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,10 +56,12 @@ TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
       {kDocuments + "docs/bulletin.png", kSource / "docs/bulletin.png"},
       {kDocuments + "examples/INI_MORV.TXT", kSource / "examples/INI_MORV.TXT"},
   };
-  for (const char* folder : {"examples/board", "examples/systemd"}) {
-    for (const std::string& file : source_files(folder))
-      expected[kDocuments + file] = kSource / file;
+  for (const std::string& file : source_files("examples/board")) {
+    expected[kDocuments + file] = kSource / file;
   }
+  // The units for systemd; the service names the job's script under the prefix.
+  expected["lib/systemd/system/qlx-morv@.timer"] = kSource / "examples/systemd/qlx-morv@.timer";
+  expected["lib/systemd/system/qlx-morv@.service"] = kSource / "examples/systemd/qlx-morv@.service";
 
   std::set<std::string> installed;
   for (const auto& entry : fs::recursive_directory_iterator(prefix.path())) {
@@ -68,11 +71,17 @@ TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
   for (const auto& [path, source] : expected) wanted.insert(path);
   EXPECT_EQ(installed, wanted);
 
+  const std::string job = "/libexec/qlx-morv/nightly-job";
   for (const auto& [path, source] : expected) {
     if (installed.count(path) == 0) continue;
     const fs::path file = prefix.path() / path;
-    EXPECT_EQ(file.extension() == ".gz" ? decompressed(file) : test::read_file(file),
-              test::read_file(source))
+    std::string copy = test::read_file(source);
+    if (file.extension() == ".service") {
+      const std::size_t at = copy.find("ExecStart=/usr" + job + "\n");
+      ASSERT_NE(at, std::string::npos) << source;
+      copy.replace(at, std::string("ExecStart=/usr").size(), "ExecStart=" + prefix.path().string());
+    }
+    EXPECT_EQ(file.extension() == ".gz" ? decompressed(file) : test::read_file(file), copy)
         << path << " is no copy of " << source;
   }
   for (const char* program : {"bin/qlx_morv", "libexec/qlx-morv/nightly-job"}) {
