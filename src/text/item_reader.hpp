@@ -279,6 +279,10 @@ class ItemReader {
   bool take_byte_order_mark();
   bool skip_blanks();  // false at the end of the text
   void consume_line_end(char first);
+  // Behind an item that has ended: blanks are skipped, then one comma or line end is taken
+  // along and tells what ended the item; `otherwise` when another character, which begins
+  // the next item, follows.
+  ItemEnd end_behind_blanks(ItemEnd otherwise);
   ItemEnd read_unquoted_pieces(const ItemPieces& piece);
   ItemEnd read_quoted_pieces(const ItemPieces& piece);
 
