@@ -297,8 +297,9 @@ TEST(ConfigurationReport, TellsWhatTheCommandsDo) {
     const std::string output = drive.run({"--config"}).output;
     const std::string shown = "   4 bulletin_file   Harbour\n";
     EXPECT_NE(output.find(shown), std::string::npos) << output;
-    EXPECT_NE(output.find("QLX_PROG" + std::string(1, fs::path::preferred_separator) + "Harbour: "),
-              std::string::npos)
+    // As the system names it: the Windows program with a backslash.
+    EXPECT_TRUE(output.find("QLX_PROG/Harbour: ") != std::string::npos ||
+                output.find("QLX_PROG\\Harbour: ") != std::string::npos)
         << output;
     drive.put("SPEEDATA.TXT", "2400\r\n");
     drive.run({"BLT"});
