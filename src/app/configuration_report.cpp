@@ -374,6 +374,13 @@ class Report {
     const float* breaks = std::find_if(std::begin(kCountSteps), std::end(kCountSteps),
                                        [&](float logons) { return !fits(logons, board.size()); });
     if (breaks == std::end(kCountSteps)) return;
+    if (!fits(0.0f, 0)) {
+      // No name at all fits: the colour ahead of the text takes the room.
+      warn(5, item_label(5) + " is " + std::to_string(config_.text_colour.size()) +
+                  " characters long: the summary row of the colour bulletin breaks whatever "
+                  "board_name and the number of logons (8 characters keep it in place).");
+      return;
+    }
     std::size_t most = 0;
     while (fits(kMostLogons, most + 1)) ++most;
     const std::string from =

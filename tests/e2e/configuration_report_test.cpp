@@ -116,6 +116,11 @@ TEST(ConfigurationReport, WarningsAndExitStatusOfEachConfiguration) {
         "43 that the title row of the bulletins holds before the version: the row breaks "
         "there."},
        2},
+      {"text_colour_too_long_for_the_summary_row",
+       [](std::vector<std::string>& lines) { lines[4] = "1;33;44;5;7;22;24;25;27m"; },
+       {"Item 5 (text_colour) is 24 characters long: the summary row of the colour bulletin "
+        "breaks whatever board_name and the number of logons"},
+       2},
       {"colour_in_a_log_slot",
        [](std::vector<std::string>& lines) { lines[7] = "1;37;41M"; },
        {"Item 8 (log_file 2) is 1;37;41M, which looks like a colour, not a file name: is an item "
