@@ -37,11 +37,14 @@ bulletin="$drive/BOARD/BULL3.GR"
 if [ -f "$bulletin" ]; then
   echo "== The colour bulletin $bulletin, as a caller's terminal shows it"
   echo "   (without its clear-screen sequence, so that the lines above stay):"
-  if locale charmap 2>/dev/null | grep -qi 'utf-8'; then
-    iconv -f CP437 -t UTF-8 "$bulletin" | tr -d '\r' | sed '1s/^\x1b\[2J//'
+  # In the locale's character set, as the program's console shows code page 437: glyphs
+  # that the set lacks as "?" (the C locale gets plain ASCII), never raw code page 437.
+  charmap=$(locale charmap 2> /dev/null || echo ANSI_X3.4-1968)
+  if iconv -f CP437 -t "$charmap//TRANSLIT" < /dev/null > /dev/null 2>&1; then
+    iconv -f CP437 -t "$charmap//TRANSLIT" "$bulletin"
   else
-    tr -d '\r' < "$bulletin" | sed '1s/^\x1b\[2J//'
-  fi
+    LC_ALL=C tr '\200-\377' '?' < "$bulletin"
+  fi | tr -d '\r' | sed '1s/^\x1b\[2J//'
   echo
 fi
 echo "== The files of the example board are in $drive"

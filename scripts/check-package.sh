@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the packages of a build folder with cpack and checks them as a user gets them: the
 # Debian package passes lintian (-I --pedantic) but for the findings named below, it is
-# unpacked into a scratch root (dpkg -x), its program runs GET, then BLT, on the example
-# board it ships up to a ready bulletin, its nightly job's script does the same, and its
-# manual page renders without a warning; the tar.gz holds the program and the manual page.
+# unpacked into a scratch root (dpkg -x), its units for systemd are there, neither enabled
+# nor started, and pass systemd-analyze, its program points at files that it holds, runs
+# GET, then BLT, on the example board it ships up to a ready bulletin, its nightly job's
+# script does the same, and its manual page renders without a warning; the tar.gz holds the
+# program and the manual page.
 # Installs what it needs first (scripts/tools.sh package).
 #
 #   scripts/check-package.sh [BUILD]     BUILD is build/ unless given
@@ -61,6 +63,40 @@ job="$root/usr/libexec/qlx-morv/nightly-job"
 for file in README.md copyright changelog.gz; do
   [ -f "$documents/$file" ] || fail "no $file in /usr/share/doc/qlx-morv"
 done
+
+# The units of the nightly job, neither enabled nor started: systemd's folder holds them,
+# no maintainer script enables them and nothing in /etc links them to a target; the service
+# runs the packaged job's script.
+units="$root/usr/lib/systemd/system"
+for unit in qlx-morv@.service qlx-morv@.timer; do
+  [ -f "$units/$unit" ] || fail "no unit /usr/lib/systemd/system/$unit"
+done
+grep -qx "ExecStart=/usr/libexec/qlx-morv/nightly-job" "$units/qlx-morv@.service" ||
+  fail "the packaged service does not run /usr/libexec/qlx-morv/nightly-job"
+[ ! -e "$root/etc" ] || fail "the package installs into /etc: $(cd "$root" && find etc)"
+for script in preinst postinst prerm postrm; do
+  ! dpkg-deb --info "$deb" "$script" > /dev/null 2>&1 || fail "the package has a $script"
+done
+if command -v systemd-analyze > /dev/null 2>&1; then
+  # A copy whose service runs the job's script of the unpacked package.
+  echo "== systemd-analyze verify and security of the packaged units, for the board in /srv/bbs"
+  mkdir "$scratch/units"
+  sed "s|^ExecStart=/usr/libexec/|ExecStart=$root/usr/libexec/|" "$units/qlx-morv@.service" \
+    > "$scratch/units/qlx-morv@.service"
+  cp "$units/qlx-morv@.timer" "$scratch/units/"
+  verified=$(cd "$scratch/units" && systemd-analyze verify --man=no ./qlx-morv@srv-bbs.service \
+               ./qlx-morv@srv-bbs.timer 2>&1) ||
+    fail "systemd-analyze verify finds fault with the packaged units: $verified"
+  ! grep -q qlx-morv <<< "$verified" || fail "systemd-analyze verify says: $verified"
+  (cd "$scratch/units" && systemd-analyze security --offline=yes --threshold=20 \
+     ./qlx-morv@srv-bbs.service) | tail -n 1
+fi
+
+# What the packaged program points at is in the package: the licence and the starter
+# configuration.
+"$program" --version | tr '\n' ' ' | grep -qF "/usr/share/doc/qlx-morv/copyright" ||
+  fail "--version of the packaged program names no /usr/share/doc/qlx-morv/copyright"
+[ -f "$documents/examples/INI_MORV.TXT" ] || fail "no starter configuration in the package"
 
 # The packaged program on the packaged example board.
 echo "== The nightly job of the example board, run by the packaged program"

@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   qlx::RunContext run(console, keyboard, clock, qlx::os_file_system());
   run.options = environment.options;
   ExitStatus status = kFinished;
+  for (const std::string& option : qlx::unknown_options(argc, argv)) {
+    run.tell_failure("unknown option " + option);
+  }
   try {
     qlx::run_program(run, qlx::joined_arguments(argc, argv));
   } catch (const qlx::ProgramEnd&) {
@@ -39,5 +42,5 @@ int main(int argc, char** argv) {
   }
   if (status == kFinished && run.told_of_a_failure) status = kFinishedWithAFailure;
   console.flush();
-  return run.options.exit_status ? status : kFinished;
+  return run.options.exit_status || run.exit_status_always ? status : kFinished;
 }

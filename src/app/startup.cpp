@@ -1,8 +1,11 @@
 #include "app/startup.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "app/command_word.hpp"
+#include "app/configuration_report.hpp"
 #include "app/reset.hpp"
 #include "app/syntax_screen.hpp"
 #include "app/version.hpp"
@@ -36,6 +39,22 @@ std::string absolute_drive_root(const std::string& drive_root) {
 
 namespace {
 
+// Ends the run, saying so, when the drive root is not a directory: only QLX_DRIVE can name
+// one that is not there.
+void require_drive_root(RunContext& run) {
+  const std::string& drive_root = run.options.drive_root;
+  std::error_code error;
+  const auto root = std::filesystem::status(drive_root, error);
+  if (std::filesystem::is_directory(root)) return;
+  const bool missing = root.type() == std::filesystem::file_type::not_found;
+  run.console.text(
+      " QLX_DRIVE names " + drive_root +
+      (missing ? ", which does not exist; make it first." : ", which is not a directory."));
+  run.console.line_end();
+  run.errors.line(drive_root + ": " + (error ? error.message() : platform::error_text(ENOTDIR)));
+  throw ProgramEnd{};
+}
+
 // Other users who may write the work directory may remove and replace the board's files
 // there (what they leave in it is never followed); the run goes on, but standard error
 // tells of it.
@@ -46,10 +65,78 @@ void warn_of_a_shared_work_directory(RunContext& run, const std::string& work) {
                   mode + "); chmod go-w " + resolved_name(work) + " keeps them out");
 }
 
+// The configuration of the work directory, with the colour bulletin's name: the plain one
+// as DOS and Windows take it, without dots and blanks at its end, so that the two bulletins
+// keep one name (BULLT. gives BULLT.GR), and ".GR".
+Configuration board_configuration(RunContext& run, ItemLayout* layout = nullptr) {
+  Configuration config = read_configuration(run, layout);
+  config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
+  return config;
+}
+
+// The stop of every command whose configuration cannot be read. Once the work directory
+// has been entered, standard error also names the starter configuration.
+void install_configuration_stop(RunContext& run, bool entered) {
+  run.traps.install_stop(
+      {"; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."},
+      entered ? std::string("a starter configuration with a note on each item is ") +
+                    kStarterConfiguration
+              : std::string());
+}
+
+// Makes the work directory the current one, under the stop of a configuration that cannot
+// be read, and installs that stop for reading the configuration. `make` creates the work
+// directory first where it is missing.
+void enter_work_directory(RunContext& run, bool make) {
+  const std::string work = work_directory(run.options.drive_root);
+  std::string not_made;  // why the work directory could not be made, when it is not there
+  if (make) {
+    run.traps.install_skip();
+    if (!run.files.make_directory(work)) {
+      not_made = run.files.failure_reason();
+      run.traps.fail("create " + work);
+    }
+  }
+  install_configuration_stop(run, false);
+  if (!run.files.change_directory(work)) {
+    const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
+                                   ? run.files.failure_reason()
+                                   : not_made;
+    run.traps.fail("enter " + work,
+                   work + ": " + reason +
+                       (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
+  }
+  warn_of_a_shared_work_directory(run, work);
+  install_configuration_stop(run, true);
+}
+
+// --config: the configuration read as every command reads it, and shown. Nothing is made
+// or changed, and no lock is taken, so that it may look while a GET runs. The option is
+// new, so its exit status tells how the reading went whatever QLX_EXIT_STATUS says.
+void report_configuration(RunContext& run) {
+  run.exit_status_always = true;
+  require_drive_root(run);
+  enter_work_directory(run, false);
+  ItemLayout layout;
+  const Configuration config = board_configuration(run, &layout);
+  show_configuration(run, config, layout);
+}
+
 }  // namespace
 
+std::vector<std::string> unknown_options(int argc, const char* const* argv) {
+  std::vector<std::string> unknown;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.size() < 2 || argument.front() != '-') continue;
+    if (std::find(std::begin(kOptions), std::end(kOptions), argument) == std::end(kOptions)) {
+      unknown.emplace_back(argument);
+    }
+  }
+  return unknown;
+}
+
 void run_program(RunContext& run, std::string_view command_line) {
-  const std::string& drive_root = run.options.drive_root;
   run.date_string = day_month_year(run.clock.now());
   run.version_string = kVersionString;
   // A newcomer may ask the program what it is before there is any configuration.
@@ -61,47 +148,19 @@ void run_program(RunContext& run, std::string_view command_line) {
     show_version(run);
     return;
   }
+  if (command_line == "--config") {
+    report_configuration(run);
+    return;
+  }
   const std::string word = command_word(command_line);
   if (word == "CHK") {
     check_speed_data(run);
     return;
   }
 
-  // Only QLX_DRIVE can name a drive root that is not there.
-  std::error_code error;
-  const auto root = std::filesystem::status(drive_root, error);
-  if (!std::filesystem::is_directory(root)) {
-    const bool missing = root.type() == std::filesystem::file_type::not_found;
-    run.console.text(
-        " QLX_DRIVE names " + drive_root +
-        (missing ? ", which does not exist; make it first." : ", which is not a directory."));
-    run.console.line_end();
-    run.errors.line(drive_root + ": " + (error ? error.message() : platform::error_text(ENOTDIR)));
-    throw ProgramEnd{};
-  }
-  const std::string work = work_directory(drive_root);
-  run.traps.install_skip();
-  std::string not_made;  // why the work directory could not be made, when it is not there
-  if (!run.files.make_directory(work)) {
-    not_made = run.files.failure_reason();
-    run.traps.fail("create " + work);
-  }
-
-  run.traps.install_stop(
-      {"; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."});
-  if (!run.files.change_directory(work)) {
-    const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
-                                   ? run.files.failure_reason()
-                                   : not_made;
-    run.traps.fail("enter " + work,
-                   work + ": " + reason +
-                       (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
-  }
-  warn_of_a_shared_work_directory(run, work);
-  Configuration config = read_configuration(run);
-  // As DOS and Windows take the plain name, without dots and blanks at its end, so that the
-  // two bulletins keep one name (BULLT. gives BULLT.GR).
-  config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
+  require_drive_root(run);
+  enter_work_directory(run, true);
+  const Configuration config = board_configuration(run);
 
   if (word == "BLT") {
     write_bulletin(run, config);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_context.hpp"
 
@@ -19,10 +20,17 @@ std::string work_directory(const std::string& drive_root);
 // that names that start at the root mean the same once the work directory is entered.
 std::string absolute_drive_root(const std::string& drive_root);
 
+// The options, each of which is a whole command line of its own.
+inline constexpr std::string_view kOptions[] = {"--help", "-h", "--version", "-V", "--config"};
+
+// The arguments that look like options (a "-" and more) but are none of them.
+std::vector<std::string> unknown_options(int argc, const char* const* argv);
+
 // Runs the command named by the command line, on the drive root of the run's options.
 // Returns, or throws ProgramEnd, when the program is to end: ProgramEnd when it stopped (a
 // stop trap, a drive root that is not there). "--help" and "-h" show the syntax screen and
-// "--version" and "-V" the version line, before any configuration is read.
+// "--version" and "-V" the version line, before any configuration is read; "--config"
+// shows how the configuration is read, and changes nothing.
 void run_program(RunContext& run, std::string_view command_line);
 
 }  // namespace qlx

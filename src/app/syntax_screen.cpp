@@ -1,5 +1,10 @@
 #include "app/syntax_screen.hpp"
 
+#include <algorithm>
+#include <string>
+
+#include "app/version.hpp"
+
 namespace qlx {
 
 void show_syntax_screen(RunContext& run) {
@@ -32,6 +37,8 @@ void show_help(RunContext& run) {
            "",
            "  qlx_morv --help, -h     show this help",
            "  qlx_morv --version, -V  show the version and the licence",
+           "  qlx_morv --config       show INI_MORV.TXT item by item as the commands read",
+           "                          it, and what in it looks wrong; it changes nothing",
            "",
            "The work directory is \\QLX_PROG at the root of the drive; it holds the",
            "configuration INI_MORV.TXT and the speeds in SPEEDATA.TXT. CHK works in the",
@@ -56,8 +63,33 @@ void show_help(RunContext& run) {
 void show_version(RunContext& run) {
   run.console.text(run.version_string);
   run.console.line_end();
-  run.console.text("Licence: MIT (see LICENSE); free to use, change and share, without warranty.");
-  run.console.line_end();
+  flowed_text(run.console,
+              std::string("Licence: MIT; free to use, change and share, without warranty. Its "
+                          "text is ") +
+                  kLicenceFile + ".",
+              0);
+}
+
+void flowed_text(Console& console, std::string_view text, int indent) {
+  const std::size_t leading = std::min(text.find_first_not_of(' '), text.size());
+  console.text(text.substr(0, leading));
+  text.remove_prefix(leading);
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    if (word.empty()) continue;
+    if (!first && console.column() + 1 + static_cast<int>(word.size()) > Console::kWidth + 1) {
+      console.line_end();
+      console.spaces(indent);
+    } else if (!first) {
+      console.text(" ");
+    }
+    console.text(word);
+    first = false;
+  }
+  console.line_end();
 }
 
 }  // namespace qlx

@@ -11,23 +11,9 @@
 namespace qlx {
 namespace {
 
-// The most empty framed rows that may stand before a class row: a bulletin is read on a
-// caller's screen of 25 lines, and a spacer_rows beyond this is a slip of the pen (1E+20
-// would write bulletins for ever).
-constexpr float kMostSpacerRows = 100.0f;
-
 void say(Console& console, const std::string& line) {
   console.text(line);
   console.line_end();
-}
-
-// Where the bulletins go: their names as DOS found them, links followed to the files they
-// lead to, which are the files replaced.
-BulletinFiles bulletin_files(const RunContext& run, const Configuration& config) {
-  const auto file = [&](const std::string& name) {
-    return link_end(dos_file_name(name, run.options.drive_root, run.options.drive_given));
-  };
-  return {file(config.bulletin_file), file(config.colour_bulletin_file)};
 }
 
 // The files no bulletin may replace: the program's own, and the logs of the active slots,
@@ -37,46 +23,35 @@ RefusedFiles files_no_bulletin_replaces(RunContext& run, const Configuration& co
   for (std::size_t slot = 0; slot < config.log_file.size(); ++slot) {
     const std::string& log = config.log_file[slot];
     if (switched_off(log)) continue;
-    refused.add_log(dos_file_name(log, run.options.drive_root, run.options.drive_given), slot + 1);
+    refused.add_log(dos_file_name(log, run.options.drive_root, run.options.drive_given),
+                    slot + 1);
   }
   return refused;
-}
-
-// Tells the operator that the bulletin `name` (as configured) is not written: it is `what`.
-void refuse_bulletin(RunContext& run, const Configuration& config, const std::string& name,
-                     const std::string& file, const std::string& what, const std::string& kept,
-                     const std::string& told) {
-  Console& console = run.console;
-  console.line_end();
-  say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
-                   shown_name(name, config) + ", which is " + what + ".");
-  say(console,
-      " No bulletin has been written" +
-          (kept.empty() ? std::string(".") : ", and " + kept + " has been kept as it was."));
-  say(console, " Your new bulletin is not ready for use. ");
-  run.tell_failure("refused to write the bulletin " + resolved_name(file) + ": it is " + told);
 }
 
 // A bulletin must never take the place of a file the program keeps, nor of a log: a
 // bulletin_file that names SPEEDATA.TXT, however it is spelt (another letter case, a path, a
 // link, the DOS way), would replace every speed with the bulletin, also before the file is
-// there. Nor is a bulletin written to what is no file (a device, a FIFO). False, after
-// telling the operator, when one of the two bulletins is refused so.
+// there. Nor is a bulletin written to what is no file. False, after telling the operator,
+// when one of the two bulletins is refused so.
 bool bulletin_names_are_free(RunContext& run, const Configuration& config,
                              const BulletinFiles& files) {
-  const RefusedFiles refused = files_no_bulletin_replaces(run, config);
   const std::pair<const std::string*, const std::string*> bulletins[] = {
       {&config.bulletin_file, &files.plain}, {&config.colour_bulletin_file, &files.colour}};
   for (const auto& [name, file] : bulletins) {
-    if (const std::optional<RefusedFile> kept = refused.stood_for_by(*file)) {
-      refuse_bulletin(run, config, *name, *file, kept->shown, kept->named, kept->told);
-      return false;
-    }
-    if (const std::optional<std::string> kind = not_a_file(*file)) {
-      refuse_bulletin(run, config, *name, *file, *kind + ", not a file", "",
-                      *kind + ", not a file");
-      return false;
-    }
+    const std::optional<BulletinRefusal> refusal = bulletin_refusal(run, config, *file);
+    if (!refusal) continue;
+    Console& console = run.console;
+    console.line_end();
+    say(console, " The bulletin_file item of INI_MORV.TXT (item 4) gives the bulletin " +
+                     shown_name(*name, config) + ", which is " + refusal->shown + ".");
+    say(console, " No bulletin has been written" +
+                     (refusal->kept.empty() ? std::string(".")
+                                            : ", and " + refusal->kept + " has been kept as it was."));
+    say(console, " Your new bulletin is not ready for use. ");
+    run.tell_failure("refused to write the bulletin " + resolved_name(*file) + ": it is " +
+                     refusal->told);
+    return false;
   }
   return true;
 }
@@ -98,6 +73,25 @@ bool spacer_rows_fit(RunContext& run, const Configuration& config) {
 }
 
 }  // namespace
+
+BulletinFiles bulletin_files(const RunContext& run, const Configuration& config) {
+  const auto file = [&](const std::string& name) {
+    return link_end(dos_file_name(name, run.options.drive_root, run.options.drive_given));
+  };
+  return {file(config.bulletin_file), file(config.colour_bulletin_file)};
+}
+
+std::optional<BulletinRefusal> bulletin_refusal(RunContext& run, const Configuration& config,
+                                                const std::string& file) {
+  if (const std::optional<RefusedFile> kept =
+          files_no_bulletin_replaces(run, config).stood_for_by(file)) {
+    return BulletinRefusal{kept->shown, kept->named, kept->told};
+  }
+  if (const std::optional<std::string> kind = not_a_file(file)) {
+    return BulletinRefusal{*kind + ", not a file", "", *kind + ", not a file"};
+  }
+  return std::nullopt;
+}
 
 void write_bulletin(RunContext& run, const Configuration& config) {
   const RunLock lock(run, ".", "\\QLX_PROG");

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/bulletin.hpp"
 #include "bulletin/bulletin_files.hpp"
 #include "bulletin/key_counts.hpp"
 #include "config/configuration.hpp"
@@ -27,12 +28,6 @@ struct BulletinTally {
   float counted_sum = 0.0f;
   float top_count = 0.0f;
   std::string top_key;
-};
-
-// Where the two bulletins go: the files that they replace.
-struct BulletinFiles {
-  std::string plain;
-  std::string colour;
 };
 
 class BulletinCommand {

@@ -7,6 +7,7 @@
 #include "files/dos_names.hpp"
 #include "platform/platform.hpp"
 #include "text/cp437.hpp"
+#include "text/layout.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -26,6 +27,10 @@ constexpr long kPlainKeyEnd = 10;        // the key ends before this column
 constexpr long kPlainCountEnd = 18;      // the count text ends before this column
 constexpr long kPlainPercentStart = 19;  // the percentage begins here
 constexpr long kFrameEnd = 79;           // the closing half block
+// The title row: box_edge(), then in the colour bulletin its colour, then the texts.
+constexpr std::string_view kTitleColour = "1;44m";
+constexpr std::string_view kSpeedsAt = " Speeds at ";
+constexpr std::string_view kSince = " since: ";
 
 // Writes each piece as an output item of its own, without a line end.
 void put(OutFile& file, std::initializer_list<std::string_view> pieces) {
@@ -43,6 +48,20 @@ const std::string& box_edge() {
 }
 
 }  // namespace
+
+bool title_row_fits(std::string_view board_name, std::string_view since_text,
+                    std::string_view version_string) {
+  const std::int64_t plain = 1 + layout::file_columns(box_edge()) +
+                             layout::file_columns(kSpeedsAt) + layout::file_columns(board_name) +
+                             layout::file_columns(kSince) + layout::file_columns(since_text);
+  const std::int64_t colour =
+      plain + layout::file_columns(kCsi) + layout::file_columns(kTitleColour);
+  const long version_length = static_cast<long>(version_string.size());
+  return !layout::tab_step(plain, kVersionEnd - version_length, layout::kFileWidth).line_end &&
+         !layout::tab_step(colour, kVersionEnd + kColourTitleShift - version_length,
+                           layout::kFileWidth)
+              .line_end;
+}
 
 RowFigures row_figures(float class_count, float item_total) {
   RowFigures figures;
@@ -79,7 +98,7 @@ void BulletinCommand::write_bulletin_head() {
 
   pieces_.top_rule = repeated(kUpperHalf, 76);
   pieces_.bottom_rule = repeated(kLowerHalf, 76);
-  pieces_.csi = "\x1b[";
+  pieces_.csi = kCsi;
   pieces_.reset_sequence = pieces_.csi + "0m";
   pieces_.double_rule = repeated(kDoubleBar, 15);
   pieces_.header_colour =
@@ -98,12 +117,12 @@ void BulletinCommand::write_bulletin_head() {
   put(colour_, {box_edge(), p.csi, "44m", p.top_rule, kFullBlock, p.reset_sequence});
   colour_.line_end();
 
-  put(plain_, {box_edge(), " Speeds at ", config_.board_name, " since: ", config_.since_text});
+  put(plain_, {box_edge(), kSpeedsAt, config_.board_name, kSince, config_.since_text});
   plain_.tab_to(kVersionEnd - version_length);
   put(plain_, {run_.version_string, " ", kFullBlock});
   plain_.line_end();
-  put(colour_, {box_edge(), p.csi, "1;44m", " Speeds at ", config_.board_name,
-                " since: ", config_.since_text});
+  put(colour_,
+      {box_edge(), p.csi, kTitleColour, kSpeedsAt, config_.board_name, kSince, config_.since_text});
   colour_.tab_to(kVersionEnd + kColourTitleShift - version_length);
   put(colour_, {p.csi, "0;44m", run_.version_string, " ", kFullBlock, p.reset_sequence});
   colour_.line_end();

@@ -6,6 +6,14 @@
 
 namespace qlx {
 
+// The control sequence introducer that begins every colour of the colour bulletin.
+inline constexpr std::string_view kCsi = "\x1b[";
+
+// True when the title row of both bulletins holds board_name and since_text ahead of the
+// version_string, which ends the row, without a break.
+bool title_row_fits(std::string_view board_name, std::string_view since_text,
+                    std::string_view version_string);
+
 // The pieces of both bulletin files that are built once.
 struct BulletinPieces {
   std::string top_rule;

@@ -5,6 +5,7 @@
 #include "console/clock.hpp"
 #include "console/colours.hpp"
 #include "text/cp437.hpp"
+#include "text/layout.hpp"
 #include "text/number_text.hpp"
 #include "text/text.hpp"
 
@@ -18,6 +19,21 @@ constexpr long kColourCentre = 50;
 constexpr long kPlainFrameEnd = 79;
 constexpr long kColourFrameEnd = 88;
 
+// Ahead of the summary text in both rows.
+const std::string& row_start() {
+  static const std::string start = std::string(" ") + std::string(kLeftHalf);
+  return start;
+}
+
+// True when a text of `length` characters, written from `column` on after a tab_to(`start`),
+// is followed by a tab_to(`end`) without a line break at either.
+bool fits_between(std::int64_t column, long start, std::size_t length, long end) {
+  const layout::TabStep to_start = layout::tab_step(column, start, layout::kFileWidth);
+  if (to_start.line_end) return false;
+  column += to_start.blanks + static_cast<std::int64_t>(length);
+  return !layout::tab_step(column, end, layout::kFileWidth).line_end;
+}
+
 }  // namespace
 
 long summary_column(long centre, std::size_t length) {
@@ -25,20 +41,32 @@ long summary_column(long centre, std::size_t length) {
       round_half_even(static_cast<double>(centre) - static_cast<double>(length) / 2.0));
 }
 
+std::string summary_text(float item_total, std::string_view board_name, std::string_view top_key) {
+  return "There is" + number_text(item_total) + " logons on " + std::string(board_name) +
+         " - Most used speed: " + std::string(top_key) + "bps";
+}
+
+bool summary_row_fits(std::size_t length, std::string_view text_colour) {
+  const std::int64_t plain = 1 + layout::file_columns(row_start());
+  const std::int64_t colour =
+      plain + layout::file_columns(kCsi) + layout::file_columns(text_colour);
+  return fits_between(plain, summary_column(kPlainCentre, length), length, kPlainFrameEnd) &&
+         fits_between(colour, summary_column(kColourCentre, length), length, kColourFrameEnd);
+}
+
 void BulletinCommand::write_summary() {
-  std::string summary = "There is" + number_text(tally_.item_total) + " logons on " +
-                        config_.board_name + " - Most used speed: " + tally_.top_key + "bps";
+  std::string summary = summary_text(tally_.item_total, config_.board_name, tally_.top_key);
   if (tally_.counted_sum < tally_.item_total) summary = kWarning;
   const std::string right_edge(kRightHalf);
 
-  plain_.text(std::string(" ") + std::string(kLeftHalf));
+  plain_.text(row_start());
   plain_.tab_to(summary_column(kPlainCentre, summary.size()));
   plain_.text(summary);
   plain_.tab_to(kPlainFrameEnd);
   plain_.text(right_edge);
   plain_.line_end();
 
-  colour_.text(std::string(" ") + std::string(kLeftHalf));
+  colour_.text(row_start());
   colour_.text(pieces_.csi);
   colour_.text(config_.text_colour);
   colour_.tab_to(summary_column(kColourCentre, summary.size()));

@@ -206,6 +206,15 @@ std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFa
   return part;
 }
 
+// What the file of this identity is of the program's own, as standard error tells it.
+std::optional<std::string> program_file_with_identity(RunContext& run,
+                                                      const std::string& identity) {
+  const std::optional<RefusedFile> own =
+      RefusedFiles(run.files, kProgramFiles).with_identity(identity);
+  if (!own) return std::nullopt;
+  return own->told;
+}
+
 // Opens the log of a slot, as DOS found it, and gives its name as resolved. A log that
 // cannot be opened (a device or a FIFO among them) is a failure of `log`. Nothing when what
 // was opened is a file of the program's own, which is refused, or cannot be told from one:
@@ -222,12 +231,11 @@ std::optional<std::string> open_log(RunContext& run, InFile& log, const std::str
     run.tell_failure(log.failure());
     return std::nullopt;
   }
-  const std::optional<RefusedFile> own =
-      RefusedFiles(run.files, kProgramFiles).with_identity(facts->identity);
+  const std::optional<std::string> own = program_file_with_identity(run, facts->identity);
   if (!own) return resolved_name(resolved);
   log.close();
   run.fail_told("open " + resolved + " for reading",
-                "refused to read the log " + resolved_name(resolved) + ": it is " + own->told);
+                "refused to read the log " + resolved_name(resolved) + ": it is " + *own);
   return std::nullopt;
 }
 
@@ -250,6 +258,14 @@ void take_part(InFile& log, const std::string& name, LogBook& book, LogonRecorde
 }
 
 }  // namespace
+
+std::optional<std::string> log_refusal(RunContext& run, const std::string& resolved) {
+  if (const std::optional<std::string> kind = not_a_file(resolved)) {
+    return *kind + ", not a file";
+  }
+  const std::optional<std::string> identity = run.files.identity(resolved);
+  return identity ? program_file_with_identity(run, *identity) : std::nullopt;
+}
 
 void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds) {
   run.traps.install_skip();

@@ -19,6 +19,11 @@ void scan_log(RunContext& run, const std::string& name, const std::string& shown
 // of-file mark parts the log into texts of their own, each read in turn. When the log cannot
 // be read, its mark stays, and the speeds this scan found in it are taken out of `speeds`
 // again.
+// Why GET reads no log from the file `resolved` (a log slot as dos_file_name resolved it):
+// what it is instead, as standard error tells it ("the program's own ...", "a FIFO, not a
+// file"); nothing when it may read it. GET holds the file it opens to this rule.
+std::optional<std::string> log_refusal(RunContext& run, const std::string& resolved);
+
 void scan_log_from_mark(RunContext& run, const std::string& name, const std::string& shown,
                         OutFile& speeds, LogBook& book);
 

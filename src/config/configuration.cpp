@@ -12,24 +12,14 @@
 namespace qlx {
 namespace {
 
-constexpr int kItems = 45;
-
-// The name of item `number` (counted from 1), as standard error names it.
-std::string item_name(int number) {
-  static const char* const kFirst[] = {"since_text",    "board_name",  "spacer_rows",
-                                       "bulletin_file", "text_colour", "back_colour"};
-  if (number <= 6) return kFirst[number - 1];
-  if (number <= 15) return "log_file " + std::to_string(number - 6);
-  return (number % 2 == 0 ? "speed_key " : "speed_colour ") + std::to_string((number - 14) / 2);
-}
-
 // The items of INI_MORV.TXT one after the other. A step that fails goes to the trap in
 // force, with the failure as standard error tells it: the file cannot be read, it holds
 // fewer than 45 items, or an item is longer than any item may be. After a failure the
 // items are empty.
 class ItemSource {
  public:
-  explicit ItemSource(RunContext& run) : run_(run), file_(run.files, run.traps) {
+  ItemSource(RunContext& run, ItemLayout* layout)
+      : run_(run), file_(run.files, run.traps), layout_(layout) {
     file_.open(kConfigurationFile);
     failed_ = file_.had_failure();
   }
@@ -41,6 +31,7 @@ class ItemSource {
       item.append(piece.substr(0, kLongestItem + 1 - std::min(item.size(), kLongestItem + 1)));
     });
     if (!read) failed_ = true;
+    note_end();
     return whole(std::move(item));
   }
 
@@ -48,7 +39,10 @@ class ItemSource {
     if (!ready()) return 0.0f;
     std::string item = whole(file_.read_number_item(kLongestItem + 1));
     failed_ = failed_ || file_.had_failure();
-    return to_single(leading_value(item));
+    note_end();
+    const float value = to_single(leading_value(item));
+    if (layout_ != nullptr) layout_->spacer_rows_text = std::move(item);
+    return value;
   }
 
   void close() { file_.close(); }
@@ -72,6 +66,12 @@ class ItemSource {
     return true;
   }
 
+  // What ended the item just read, for the layout.
+  void note_end() {
+    if (layout_ == nullptr) return;
+    layout_->ends[static_cast<std::size_t>(number_ - 1)] = file_.last_item_end();
+  }
+
   // The item, unless it is longer than an item may be.
   std::string whole(std::string item) {
     if (failed_ || item.size() <= kLongestItem) return item;
@@ -85,6 +85,7 @@ class ItemSource {
 
   RunContext& run_;
   InFile file_;
+  ItemLayout* layout_;
   int number_ = 0;  // of the item being read
   bool failed_;
 };
@@ -136,9 +137,9 @@ void take_texts_from_utf8(Configuration& config) {
 }
 
 // The configuration, and whether a step failed while it was read.
-Configuration read_items(RunContext& run, bool& failed) {
+Configuration read_items(RunContext& run, bool& failed, ItemLayout* layout) {
   Configuration config;
-  ItemSource items(run);
+  ItemSource items(run, layout);
   config.since_text = items.text();
   config.board_name = items.text();
   config.spacer_rows = items.number();
@@ -158,20 +159,28 @@ Configuration read_items(RunContext& run, bool& failed) {
 
 }  // namespace
 
+std::string item_name(int number) {
+  static const char* const kFirst[] = {"since_text",    "board_name",  "spacer_rows",
+                                       "bulletin_file", "text_colour", "back_colour"};
+  if (number <= 6) return kFirst[number - 1];
+  if (number <= 15) return "log_file " + std::to_string(number - 6);
+  return (number % 2 == 0 ? "speed_key " : "speed_colour ") + std::to_string((number - 14) / 2);
+}
+
 std::string shown_name(const std::string& name, const Configuration& config) {
   if (is_ascii(name) || !well_formed_utf8(name)) return name;
   static const bool system_in_utf8 = platform::terminal_uses_utf8();
   return config.taken_as_utf8 || system_in_utf8 ? utf8_shown_in_cp437(name) : name;
 }
 
-Configuration read_configuration(RunContext& run) {
+Configuration read_configuration(RunContext& run, ItemLayout* layout) {
   bool failed = false;
-  return read_items(run, failed);
+  return read_items(run, failed, layout);
 }
 
 std::optional<Configuration> read_whole_configuration(RunContext& run) {
   bool failed = false;
-  Configuration config = read_items(run, failed);
+  Configuration config = read_items(run, failed, nullptr);
   if (failed) return std::nullopt;
   return config;
 }

@@ -12,11 +12,17 @@
 
 #include "config/board_files.hpp"
 #include "run/run_context.hpp"
+#include "text/item_reader.hpp"
 
 namespace qlx {
 
+inline constexpr int kItems = 45;
 inline constexpr std::size_t kLogSlots = 9;
 inline constexpr std::size_t kSpeedSlots = 15;
+
+// The name of item `number` (1 to 45), as the README's table and standard error name it:
+// "since_text", "log_file 3", "speed_colour 15".
+std::string item_name(int number);
 
 // A log slot or a speed key that the operator has switched off: its first character is
 // "-". An empty item is not switched off.
@@ -57,13 +63,22 @@ inline constexpr std::size_t kLongestItem = 4096;
 // page 437.
 std::string shown_name(const std::string& name, const Configuration& config);
 
+// How the items stood in the file, for a report of how it was read: what ended each item
+// (a line end, or a comma or more text on the same line), and item 3 as it is written,
+// before it is taken as a number.
+struct ItemLayout {
+  std::array<ItemEnd, kItems> ends{};
+  std::string spacer_rows_text;
+};
+
 // Reads the 45 items of INI_MORV.TXT in the current directory (item 3 as a number, the
 // others as texts) and closes the file. A file whose items are UTF-8 with characters
 // beyond ASCII, all of them in code page 437, has its texts, file names apart, turned into
 // code page 437; any other is code page 437 already. A failing step, a missing file, too
 // few items or one longer than kLongestItem among them, goes to the trap in force, with
-// the failure as standard error tells it ("INI_MORV.TXT: 44 items, 45 needed").
-Configuration read_configuration(RunContext& run);
+// the failure as standard error tells it ("INI_MORV.TXT: 44 items, 45 needed"). `layout`,
+// when given, learns how the items stood.
+Configuration read_configuration(RunContext& run, ItemLayout* layout = nullptr);
 // The same, for a caller that goes on after a failing step (under the skip trap): nothing
 // when a step failed.
 std::optional<Configuration> read_whole_configuration(RunContext& run);

@@ -180,7 +180,7 @@ std::string_view InFile::read_any_item() {
 std::string InFile::read_number_item(std::size_t kept) {
   std::string item;
   if (!ready_to_read()) return item;
-  reader_->read_number_item(item, kept);
+  last_end_ = reader_->read_number_item(item, kept);
   if (reader_->take_failure()) {
     fail("read " + name_, source_->failure_reason());
     item.clear();
@@ -190,7 +190,7 @@ std::string InFile::read_number_item(std::size_t kept) {
 
 bool InFile::read_item_pieces(const ItemPieces& piece) {
   if (!ready_to_read()) return false;
-  reader_->read_item_pieces(piece);
+  last_end_ = reader_->read_item_pieces(piece);
   if (reader_->take_failure()) {
     fail("read " + name_, source_->failure_reason());
     return false;

@@ -126,6 +126,8 @@ class InFile {
   // The next item read as a number item (see ItemReader::read_number_item), of which the
   // first `kept` characters are kept. Reading past the end fails.
   std::string read_number_item(std::size_t kept);
+  // What ended the item that read_item_pieces or read_number_item read last.
+  ItemEnd last_item_end() const { return last_end_; }
 
   // For a regular file open for reading, from the open file itself (it may have been
   // renamed or replaced since it was opened): its size and identity now, and the bytes at
@@ -178,6 +180,7 @@ class InFile {
   PartSource* part_ = nullptr;  // source_, when only a part of the file is read
   std::unique_ptr<ItemReader> reader_;
   std::string item_;  // an item that read_item had to put together
+  ItemEnd last_end_ = ItemEnd::end_of_text;
   bool failed_ = false;
   std::string failure_;
 };

@@ -67,8 +67,12 @@ struct RunContext {
   std::string version_string;  // the program's name and version, formed at start-up
   std::string date_string;     // dd.mm.yyyy, formed at start-up
   // The run has told that something failed (a bulletin not ready, speeds left in
-  // TMPSPEED.DAT, a file not deleted, a log not read), though it went on to its end.
+  // TMPSPEED.DAT, a file not deleted, a log not read, an unknown option, a warning of
+  // --config), though it went on to its end.
   bool told_of_a_failure = false;
+  // The exit status tells how the run went whatever QLX_EXIT_STATUS says: for an option
+  // that is new, on which no job of old relies (--config).
+  bool exit_status_always = false;
   Traps traps{console, errors, current_text, version_string};
 };
 

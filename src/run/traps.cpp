@@ -5,9 +5,10 @@
 
 namespace qlx {
 
-void Traps::install_stop(std::vector<std::string> lines) {
+void Traps::install_stop(std::vector<std::string> lines, std::string note) {
   kind_ = Kind::stop;
   lines_ = std::move(lines);
+  note_ = std::move(note);
 }
 
 Traps::InForce Traps::in_force() const {
@@ -41,7 +42,9 @@ void Traps::fail(std::string_view step, std::string_view failure) {
     current_text_.clear();
     return;
   }
-  errors_.line(failure.empty() ? "could not " + std::string(step) : std::string(failure));
+  std::string told = failure.empty() ? "could not " + std::string(step) : std::string(failure);
+  if (kind_ == Kind::stop && !note_.empty()) told += "; " + note_;
+  errors_.line(told);
   switch (kind_) {
     case Kind::skip:
       break;

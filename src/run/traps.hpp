@@ -29,8 +29,8 @@ class Traps final : public FailureReporter {
         version_string_(version_string) {}
 
   // On a failing step: the version_string and the message lines on the console, and the
-  // failure on standard error; then the end.
-  void install_stop(std::vector<std::string> lines);
+  // failure on standard error, followed by "; " and `note` when there is one; then the end.
+  void install_stop(std::vector<std::string> lines, std::string note = {});
   // On a failing step: current_text becomes empty and the run goes on with the next step.
   void install_skip() { kind_ = Kind::skip; }
 
@@ -63,6 +63,7 @@ class Traps final : public FailureReporter {
   const std::string& version_string_;
   Kind kind_ = Kind::none;
   std::vector<std::string> lines_;
+  std::string note_;
 };
 
 }  // namespace qlx

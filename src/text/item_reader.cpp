@@ -149,6 +149,21 @@ void ItemReader::consume_line_end(char first) {
   if (buffer_[position_] == partner) ++position_;
 }
 
+ItemEnd ItemReader::end_behind_blanks(ItemEnd otherwise) {
+  if (!skip_blanks()) return ItemEnd::end_of_text;
+  const char next = buffer_[position_];
+  if (next == ',') {
+    ++position_;
+    return ItemEnd::comma;
+  }
+  if (next == '\r' || next == '\n') {
+    ++position_;
+    consume_line_end(next);
+    return ItemEnd::line_end;
+  }
+  return otherwise;
+}
+
 ItemEnd ItemReader::read_item(std::string& item) {
   item.clear();
   return read_item_pieces([&item](std::string_view piece, bool) { item += piece; });
@@ -178,16 +193,7 @@ ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
       return ItemEnd::line_end;
     }
     // A blank ends a number item; one comma or line end behind the blanks goes with it.
-    if (skip_blanks()) {
-      const char next = buffer_[position_];
-      if (next == ',') {
-        ++position_;
-      } else if (next == '\r' || next == '\n') {
-        ++position_;
-        consume_line_end(next);
-      }
-    }
-    return ItemEnd::blank;
+    return end_behind_blanks(ItemEnd::blank);
   }
 }
 
@@ -265,18 +271,7 @@ ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
   }
   // After the closing quote, blanks; then a comma or a line end is taken along, and any
   // other character begins the next item.
-  if (!skip_blanks()) return ItemEnd::end_of_text;
-  const char next = buffer_[position_];
-  if (next == ',') {
-    ++position_;
-    return ItemEnd::comma;
-  }
-  if (next == '\r' || next == '\n') {
-    ++position_;
-    consume_line_end(next);
-    return ItemEnd::line_end;
-  }
-  return ItemEnd::other;
+  return end_behind_blanks(ItemEnd::other);
 }
 
 std::optional<std::string> read_back(std::string_view text) {

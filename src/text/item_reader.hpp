@@ -29,7 +29,7 @@ using ItemPieces = std::function<void(std::string_view piece, bool whole)>;
 enum class ItemEnd {
   comma,        // a comma, consumed
   line_end,     // a line end, consumed
-  blank,        // a blank ending a number item, with what followed it consumed
+  blank,        // a blank ending a number item, with more text behind it on its line
   end_of_text,  // the end of the readable text
   other,        // a character after a closing quote, left to begin the next item
 };
@@ -113,8 +113,9 @@ class ItemReader {
   bool skip_items_without(const block_kernels::BytePairs& pairs);
 
   // The next item of a number: as read_item, but a blank ends it as a comma does (blanks
-  // and then one comma or line end behind it are consumed) and quotes are ordinary. Of an
-  // item longer than `kept` characters, the first `kept` are kept.
+  // and then one comma or line end behind it are consumed, and tell what ended the item)
+  // and quotes are ordinary. Of an item longer than `kept` characters, the first `kept`
+  // are kept.
   ItemEnd read_number_item(std::string& item, std::size_t kept = std::string::npos);
 
   // True when a read from the source failed since the last call. After a failure the
@@ -278,6 +279,10 @@ class ItemReader {
   bool take_byte_order_mark();
   bool skip_blanks();  // false at the end of the text
   void consume_line_end(char first);
+  // Behind an item that has ended: blanks are skipped, then one comma or line end is taken
+  // along and tells what ended the item; `otherwise` when another character, which begins
+  // the next item, follows.
+  ItemEnd end_behind_blanks(ItemEnd otherwise);
   ItemEnd read_unquoted_pieces(const ItemPieces& piece);
   ItemEnd read_quoted_pieces(const ItemPieces& piece);
 

@@ -3,10 +3,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace qlx::layout {
 
 inline constexpr std::int64_t kZoneWidth = 14;
+// The width that tab_to and spaces take for a file, which has no line width of its own.
+inline constexpr std::int64_t kFileWidth = 255;
+
+// The columns a text takes in a file: one for each character of code 32 and above (ESC
+// and the other control codes take none).
+constexpr std::int64_t file_columns(std::string_view text) {
+  return std::count_if(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 32; });
+}
 
 // Blanks from `column` to the next print-zone start (a whole zone from a zone start).
 constexpr std::int64_t zone_blanks(std::int64_t column) {

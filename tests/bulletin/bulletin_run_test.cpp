@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "bulletin/bulletin.hpp"
+#include "bulletin/bulletin_files.hpp"
+#include "bulletin/summary.hpp"
 #include "bulletin_layout.hpp"
 #include "support/binary.hpp"
 #include "support/board.hpp"
@@ -116,6 +118,88 @@ void expect_shown(const std::vector<RecordedChar>& line, std::size_t column,
     EXPECT_EQ(shown.foreground, foreground) << text << " at " << i;
     EXPECT_EQ(shown.background, background) << text << " at " << i;
   }
+}
+
+// Whether a row of a bulletin stands whole on its line: it begins and ends with its frame.
+bool unbroken(const std::string& line, const std::string& start, const std::string& end) {
+  const std::string shown = visible(line);
+  return shown.starts_with(start) && shown.ends_with(end);
+}
+
+// The summary row, the last but one line of a bulletin, with its text and both edges.
+bool summary_whole(const std::string& line) {
+  return unbroken(line, " " + kLeft, kRight) && visible(line).find("There is") != std::string::npos;
+}
+
+// The title and summary rows of the bulletins that BLT writes, board names `length`
+// characters long, `logons` speeds of 14400 in the speed data: whether the title rows and
+// the summary rows of both files stand whole.
+struct RowsWhole {
+  bool title;
+  bool summary;
+};
+RowsWhole rows_whole(std::size_t length, int logons, const std::string& text_colour) {
+  std::vector<std::string> lines = test::board_lines();
+  lines[1] = std::string(length, 'N');
+  lines[4] = text_colour;
+  const BoardHere board(lines);
+  std::vector<std::string> speeds(static_cast<std::size_t>(logons), "14400");
+  board.put("SPEEDATA.TXT", test::crlf_lines(speeds));
+  TestRun t;
+  write_bulletin(t.run, board.config());
+  const std::vector<std::string> plain = file_lines(board.get("BULL3"));
+  const std::vector<std::string> colour = file_lines(board.get("BULL3.GR"));
+  if (plain.size() < 4 || colour.size() < 4) {
+    ADD_FAILURE() << "no bulletin";
+    return {false, false};
+  }
+  const std::string box = " " + kFull;
+  const std::string version = std::string(kVersionString) + " " + kFull;
+  return {unbroken(plain[1], box + " Speeds at", version) &&
+              unbroken(colour[2], box + " Speeds at", version),
+          summary_whole(plain[plain.size() - 2]) && summary_whole(colour[colour.size() - 2])};
+}
+
+// The longest board name for which `fits` holds, from 0 up.
+std::size_t longest_name(const std::function<bool(std::size_t)>& fits) {
+  std::size_t length = 0;
+  while (fits(length + 1)) ++length;
+  return length;
+}
+
+// What --config warns of, title_row_fits and summary_row_fits, holds for the bulletins that
+// BLT writes: a board name of the longest length they allow stands whole in its rows, one
+// character more breaks them.
+TEST(BulletinRows, BreakFromTheLengthThatTheLayoutTells) {
+  struct Row {
+    int logons;
+    std::string text_colour;
+  };
+  const Row rows[] = {{1, "1;33;44m"}, {10, "1;33;44m"}, {1000, "1;33;44m"}, {10, "1;33;44;5m"}};
+  for (const Row& row : rows) {
+    const std::size_t longest = longest_name([&row](std::size_t length) {
+      return summary_row_fits(
+          summary_text(static_cast<float>(row.logons), std::string(length, 'N'), "14400").size(),
+          row.text_colour);
+    });
+    const std::string label = std::to_string(row.logons) + " logons, text_colour " +
+                              row.text_colour + ", longest name " + std::to_string(longest);
+    ASSERT_GT(longest, 0u) << label;
+    EXPECT_TRUE(rows_whole(longest, row.logons, row.text_colour).summary) << label;
+    EXPECT_FALSE(rows_whole(longest + 1, row.logons, row.text_colour).summary) << label;
+  }
+  // 1,000 logons of a five-character speed leave 24 characters for the name.
+  EXPECT_TRUE(
+      summary_row_fits(summary_text(1000.0f, std::string(24, 'N'), "14400").size(), "1;33;44m"));
+  EXPECT_FALSE(
+      summary_row_fits(summary_text(1000.0f, std::string(25, 'N'), "14400").size(), "1;33;44m"));
+
+  const std::size_t longest = longest_name([](std::size_t length) {
+    return title_row_fits(std::string(length, 'N'), "01.01.1997", kVersionString);
+  });
+  EXPECT_EQ(longest, 33u) << "43 characters for board_name and since_text together";
+  EXPECT_TRUE(rows_whole(longest, 1, "1;33;44m").title);
+  EXPECT_FALSE(rows_whole(longest + 1, 1, "1;33;44m").title);
 }
 
 TEST(BulletinConsole, ShowsTheTitleAndEachClassInItsColours) {

@@ -25,6 +25,57 @@ Configuration read(const std::string& bytes, test::TestRun& t) {
   return read_configuration(t.run);
 }
 
+// The layout tells which items share a line: an unquoted comma, text behind the number of
+// item 3, text behind a closing quote. A quoted comma and blanks behind the number do not.
+TEST(Configuration, LayoutTellsWhatEndedEachItem) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> first_lines;  // in place of the first lines of the board
+    std::vector<ItemEnd> ends;             // of the first items
+    std::string spacer_rows_text;
+  };
+  using enum ItemEnd;
+  const Row rows[] = {
+      {"one_per_line",
+       {"01.01.1997", "Night Harbour", "1", "BULL3"},
+       {line_end, line_end, line_end, line_end},
+       "1"},
+      // Item 3 is then "Night Harbour" read as a number: its blank ends it.
+      {"unquoted_comma",
+       {"Dec. 30th, 2026", "Night Harbour", "1"},
+       {comma, line_end, blank, line_end},
+       "Night"},
+      {"quoted_comma",
+       {"\"Dec. 30th, 2026\"", "Night Harbour", "1  "},
+       {line_end, line_end, line_end, line_end},
+       "1"},
+      {"text_behind_the_number",
+       {"01.01.1997", "Night Harbour", "2 rows", "BULL3"},
+       {line_end, line_end, blank, line_end},
+       "2"},
+      {"text_behind_a_closing_quote",
+       {"\"Dec.\" 30th", "Night Harbour", "1"},
+       {other, line_end, blank, line_end},
+       "Night"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> lines = board_lines();
+    for (std::size_t i = 0; i < row.first_lines.size(); ++i) lines[i] = row.first_lines[i];
+    test::TestRun t;
+    const test::ScratchDirectory dir;
+    test::write_file(dir.path() / kConfigurationFile, crlf_lines(lines));
+    const test::CurrentDirectory here(dir.path());
+    t.run.traps.install_stop({" stopped"});
+    ItemLayout layout;
+    read_configuration(t.run, &layout);
+    for (std::size_t i = 0; i < row.ends.size(); ++i) {
+      EXPECT_EQ(layout.ends[i], row.ends[i]) << row.name << ": item " << i + 1;
+    }
+    EXPECT_EQ(layout.spacer_rows_text, row.spacer_rows_text) << row.name;
+    EXPECT_EQ(layout.ends[kItems - 1], line_end) << row.name;
+  }
+}
+
 TEST(Configuration, ReadsTheFortyFiveItemsInOrder) {
   test::TestRun t;
   const Configuration c = read(crlf_lines(board_lines()), t);
@@ -63,8 +114,8 @@ TEST(Configuration, FromTodaysEditors) {
       {"utf8_file_names_stay", "", "Caf\xC3\xA9", "caf\xC3\xA9.log", "Caf\x82", "caf\xC3\xA9.log"},
       // UTF-8 of characters that code page 437 lacks is taken for the code page 437 bytes
       // it is: a board name between box glyphs (C9 BB, C8 BC) is valid UTF-8 too.
-      {"utf8_beyond_code_page_437", "", "\xE6\x97\xA5 Board", "CALLS1.LOG",
-       "\xE6\x97\xA5 Board", "CALLS1.LOG"},
+      {"utf8_beyond_code_page_437", "", "\xE6\x97\xA5 Board", "CALLS1.LOG", "\xE6\x97\xA5 Board",
+       "CALLS1.LOG"},
       {"box_glyphs_that_look_like_utf8", "", "\xC9\xBB Harbour \xC8\xBC", "CALLS1.LOG",
        "\xC9\xBB Harbour \xC8\xBC", "CALLS1.LOG"},
       {"four_byte_utf8", "", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "CALLS1.LOG",

@@ -2,8 +2,10 @@
 // editors, asking the program what it is, exit statuses for jobs, a drive root that is not
 // there.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +78,7 @@ TEST(FirstDay, HelpAndVersionWithoutAConfiguration) {
                       {"-h", "Syntax: QLX_MORV <parameter>"},
                       {"--help", "QLX_LOG_MARKS=1"},
                       {"--help", "man qlx_morv"},
+                      {"--help", "qlx_morv --config"},
                       {"--version", "QLX_MORV 2.10\nLicence: MIT"},
                       {"-V", "QLX_MORV 2.10\n"}};
   for (const Row& row : rows) {
@@ -284,9 +287,12 @@ TEST(FirstDay, AnItemLongerThanAnyItemNeedsIsNamed) {
   drive.configure(lines);
   const test::BinaryResult result = drive.run_with({"BLT"}, {"QLX_EXIT_STATUS=1"});
   EXPECT_EQ(result.output, test::kConfigurationStopLines);
-  EXPECT_EQ(result.errors,
-            "qlx_morv: " + test::drive_as_given((drive.work() / "INI_MORV.TXT").string()) +
-                ": item 2 (board_name) is longer than 4096 characters\n");
+  const std::string told =
+      "qlx_morv: " + test::drive_as_given((drive.work() / "INI_MORV.TXT").string()) +
+      ": item 2 (board_name) is longer than 4096 characters" + test::kStarterNote;
+  EXPECT_TRUE(result.errors.starts_with(told)) << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  EXPECT_NE(result.errors.find("INI_MORV.TXT", told.size()), std::string::npos) << result.errors;
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(drive.has("BULL3"));
 }

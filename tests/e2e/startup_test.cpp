@@ -56,6 +56,44 @@ TEST(CommandWord, FormsThatRunACommandAndFormsThatShowTheSyntaxScreen) {
   }
 }
 
+// An argument that looks like an option and is none still shows the syntax screen; standard
+// error names it, and a job of today gets exit status 2.
+TEST(CommandWord, AnUnknownOptionShowsTheSyntaxScreenAndIsNamed) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Row rows[] = {
+      {{"--foo"}, "qlx_morv: unknown option --foo\n"},
+      {{"--foo", "-x"}, "qlx_morv: unknown option --foo\nqlx_morv: unknown option -x\n"},
+      {{"GET", "--verbose"}, "qlx_morv: unknown option --verbose\n"},
+      {{"--"}, "qlx_morv: unknown option --\n"},
+      {{"--config", "GET"}, ""},
+      {{"-"}, ""},
+      {{"X"}, ""},
+  };
+  const ScratchDrive drive;
+  drive.configure(board_lines());
+  for (const Row& row : rows) {
+    for (const bool exit_status : {false, true}) {
+      const auto result =
+          drive.run_with(row.arguments, {exit_status ? "QLX_EXIT_STATUS=1" : "QLX_EXIT_STATUS="});
+      const std::string label =
+          ::testing::PrintToString(row.arguments) + (exit_status ? " with" : "");
+      EXPECT_EQ(result.output, kSyntaxScreen) << label;
+      EXPECT_EQ(result.errors, row.errors) << label;
+      EXPECT_EQ(result.status, exit_status && !row.errors.empty() ? 2 : 0) << label;
+    }
+  }
+  // Without a configuration the run stops as any other does, after naming the option.
+  const ScratchDrive empty;
+  const auto result = empty.run_with({"--confg"}, {"QLX_EXIT_STATUS=1"});
+  EXPECT_EQ(result.output, kConfigurationStopLines);
+  EXPECT_TRUE(result.errors.starts_with("qlx_morv: unknown option --confg\nqlx_morv: "))
+      << result.errors;
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST(CommandWord, GetAndBltInAnyCaseDoNotShowTheSyntaxScreen) {
   const ScratchDrive drive;
   drive.configure(board_lines());

@@ -1,12 +1,15 @@
-// What `cmake --install` puts under a prefix: the program, the nightly job's script, its
-// manual page and changelog compressed, and the documents beside the README, each a copy of
-// what was built or written, and nothing else (no tests, benchmarks or fuzz targets).
+// What `cmake --install` puts under a prefix: the program, the nightly job's script and its
+// units for systemd, the manual page and changelog compressed, and the documents beside the
+// README, each a copy of what was built or written, and nothing else (no tests, benchmarks
+// or fuzz targets).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/command.hpp"
 #include "support/scratch.hpp"
@@ -51,11 +54,14 @@ TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
       {kDocuments + "copyright", kSource / "debian/copyright"},
       {kDocuments + "changelog.gz", kSource / "debian/changelog"},
       {kDocuments + "docs/bulletin.png", kSource / "docs/bulletin.png"},
+      {kDocuments + "examples/INI_MORV.TXT", kSource / "examples/INI_MORV.TXT"},
   };
-  for (const char* folder : {"examples/board", "examples/systemd"}) {
-    for (const std::string& file : source_files(folder))
-      expected[kDocuments + file] = kSource / file;
+  for (const std::string& file : source_files("examples/board")) {
+    expected[kDocuments + file] = kSource / file;
   }
+  // The units for systemd; the service names the job's script under the prefix.
+  expected["lib/systemd/system/qlx-morv@.timer"] = kSource / "examples/systemd/qlx-morv@.timer";
+  expected["lib/systemd/system/qlx-morv@.service"] = kSource / "examples/systemd/qlx-morv@.service";
 
   std::set<std::string> installed;
   for (const auto& entry : fs::recursive_directory_iterator(prefix.path())) {
@@ -65,16 +71,52 @@ TEST(Installation, HoldsTheProgramTheManualPageAndTheDocumentsAndNothingElse) {
   for (const auto& [path, source] : expected) wanted.insert(path);
   EXPECT_EQ(installed, wanted);
 
+  const std::string job = "/libexec/qlx-morv/nightly-job";
   for (const auto& [path, source] : expected) {
     if (installed.count(path) == 0) continue;
     const fs::path file = prefix.path() / path;
-    EXPECT_EQ(file.extension() == ".gz" ? decompressed(file) : test::read_file(file),
-              test::read_file(source))
+    std::string copy = test::read_file(source);
+    if (file.extension() == ".service") {
+      const std::size_t at = copy.find("ExecStart=/usr" + job + "\n");
+      ASSERT_NE(at, std::string::npos) << source;
+      copy.replace(at, std::string("ExecStart=/usr").size(), "ExecStart=" + prefix.path().string());
+    }
+    EXPECT_EQ(file.extension() == ".gz" ? decompressed(file) : test::read_file(file), copy)
         << path << " is no copy of " << source;
   }
   for (const char* program : {"bin/qlx_morv", "libexec/qlx-morv/nightly-job"}) {
     const fs::perms permissions = fs::status(prefix.path() / program).permissions();
     EXPECT_NE(permissions & fs::perms::others_exec, fs::perms::none) << program;
+  }
+}
+
+// What the installed program points at, --version at the licence and standard error of a
+// missing configuration at the starter configuration, is where the installation put it,
+// under the prefix as under /usr, where the Debian package installs.
+TEST(Installation, TheProgramPointsAtTheLicenceAndTheStarterWhereTheyAre) {
+  const test::ScratchDirectory prefix;
+  const test::CommandResult install = test::run_command(
+      {QLX_CMAKE_COMMAND, "--install", QLX_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.status, 0) << install.output;
+  const std::string program = (prefix.path() / "bin/qlx_morv").string();
+  const test::ScratchDirectory drive;
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string file;   // below the prefix
+    std::string under;  // how it names the place under another prefix
+  };
+  const Row rows[] = {
+      {{program, "--version"}, kDocuments + "copyright", kDocuments + "copyright"},
+      {{program, "BLT"}, kDocuments + "examples/INI_MORV.TXT", kDocuments + "examples"}};
+  for (const Row& row : rows) {
+    test::CommandResult result =
+        test::run_command(row.arguments, {"QLX_DRIVE=" + drive.path().string()});
+    // The console breaks its lines between words.
+    std::replace(result.output.begin(), result.output.end(), '\n', ' ');
+    EXPECT_NE(result.output.find("/usr/" + row.file + " (" + row.under + " under another prefix"),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(fs::is_regular_file(prefix.path() / row.file)) << row.file;
   }
 }
 

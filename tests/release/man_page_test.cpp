@@ -84,14 +84,16 @@ struct TaggedSection {
 
 // Every tagged paragraph (.TP) of the page, by section. A new one gets its tag listed here.
 const std::vector<TaggedSection> kTags = {
-    {"COMMANDS", {"GET", "BLT", "CHK", "RST", "The syntax screen", "--help, -h", "--version, -V"}},
+    {"COMMANDS",
+     {"GET", "BLT", "CHK", "RST", "The syntax screen", "--help, -h", "--version, -V", "--config"}},
     {"FILES",
      {"/QLX_PROG", "/QLX_PROG/INI_MORV.TXT", "/QLX_PROG/SPEEDATA.TXT", "/QLX_PROG/TMPSPEED.DAT",
       "/QLX_PROG/TMPSPEED.MOV", "/QLX_PROG/LOGMARKS.DAT, /QLX_PROG/LOGMARKS.NEW",
-      "/usr/libexec/qlx-morv/nightly-job", "bulletin_file, bulletin_file.GR",
-      "SPEEDATA.CHK, SPEEDATA.TMP, SPEEDATA.ERR", "since_text (item 1)", "board_name (item 2)",
-      "spacer_rows (item 3)", "bulletin_file (item 4)", "text_colour (item 5)",
-      "back_colour (item 6)", "log_file (items 7 to 15)", "speed_key (items 16, 18 ... 44)",
+      "/usr/libexec/qlx-morv/nightly-job", "/usr/lib/systemd/system/qlx-morv@.service",
+      "bulletin_file, bulletin_file.GR", "SPEEDATA.CHK, SPEEDATA.TMP, SPEEDATA.ERR",
+      "since_text (item 1)", "board_name (item 2)", "spacer_rows (item 3)",
+      "bulletin_file (item 4)", "text_colour (item 5)", "back_colour (item 6)",
+      "log_file (items 7 to 15)", "speed_key (items 16, 18 ... 44)",
       "speed_colour (items 17, 19 ... 45)"}},
     {"ENVIRONMENT",
      {"QLX_DRIVE", "NO_COLOR", "FORCE_COLOR, CLICOLOR_FORCE", "LANG, LC_ALL", "QLX_EXIT_STATUS",
@@ -178,7 +180,8 @@ TEST(ManPage, SectionsNameWhatTheProgramHas) {
     std::vector<std::string> names;  // as the page writes them, "\-" for "-"
   };
   const Row rows[] = {
-      {"COMMANDS", {"GET", "BLT", "CHK", "RST", "\\-\\-help", "\\-h", "\\-\\-version", "\\-V"}},
+      {"COMMANDS",
+       {"GET", "BLT", "CHK", "RST", "\\-\\-help", "\\-h", "\\-\\-version", "\\-V", "\\-\\-config"}},
       {"FILES",
        {kWorkDirectory, kConfigurationFile, kSpeedDataFile, kTemporarySpeedFile, kMoveRecordFile,
         kCopyFile, kScratchFile, kResultFile}},
@@ -192,6 +195,23 @@ TEST(ManPage, SectionsNameWhatTheProgramHas) {
     ASSERT_NE(text, "") << row.section;
     for (const std::string& name : row.names) {
       EXPECT_NE(text.find(name), std::string::npos) << row.section << " does not name " << name;
+    }
+  }
+}
+
+// Every file that the program keeps, and so refuses as a name of the configuration, is
+// listed where the page tells of refused names: under BLT and under INI_MORV.TXT.
+TEST(ManPage, ListsEveryRefusedName) {
+  const std::string page = test::read_file(kManPage);
+  for (const std::string& section_name : {std::string("COMMANDS"), std::string("FILES")}) {
+    const std::string text = section(page, section_name);
+    const std::size_t refused = text.find("refused");
+    ASSERT_NE(refused, std::string::npos) << section_name;
+    const std::size_t from = text.rfind(".TP\n", refused);
+    const std::string paragraph = text.substr(from, text.find(".TP\n", refused) - from);
+    for (const char* kept : kProgramFiles) {
+      EXPECT_NE(paragraph.find(kept), std::string::npos)
+          << section_name << " lists no " << kept << " among the refused names";
     }
   }
 }

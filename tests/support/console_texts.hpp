@@ -21,6 +21,9 @@ inline const std::string kVersionLine = "QLX_MORV 2.10";
 inline const std::string kNoConfiguration =
     "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory.";
 inline const std::string kConfigurationStopLines = console_lines({kVersionLine, kNoConfiguration});
+// What standard error adds to the line of a configuration that cannot be read, before the
+// place of the starter configuration, which depends on the system.
+inline const std::string kStarterNote = "; a starter configuration with a note on each item is ";
 
 // GET: what it tells first, and its closing lines.
 inline const std::string kGetReportLines = console_lines(

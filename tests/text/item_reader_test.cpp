@@ -292,6 +292,37 @@ TEST(ItemReader, NumberItemEndsAtABlankAndTakesTheCommaBehindIt) {
   EXPECT_TRUE(reader.at_end());
 }
 
+// What ends a number item that a blank ends: what stands behind the blanks, so that a
+// reader can tell an item alone on its line from one that shares it.
+TEST(ItemReader, NumberItemEndedByABlankTellsWhatFollowedIt) {
+  struct Row {
+    std::string text;
+    ItemEnd end;
+    std::string next;  // the item read after it, if any
+  };
+  const Row rows[] = {
+      {"1 rows\r\nx\r\n", ItemEnd::blank, "rows"}, {"1   , x\r\n", ItemEnd::comma, "x"},
+      {"1  \r\nx\r\n", ItemEnd::line_end, "x"},    {"1 \nx\n", ItemEnd::line_end, "x"},
+      {"1 \n\rx\n", ItemEnd::line_end, "x"},       {"1   ", ItemEnd::end_of_text, ""},
+  };
+  for (const Row& row : rows) {
+    for (const std::size_t buffer : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+      TextSource source(row.text);
+      ItemReader reader(source, buffer);
+      std::string item;
+      EXPECT_EQ(reader.read_number_item(item), row.end)
+          << ::testing::PrintToString(row.text) << " buffer " << buffer;
+      EXPECT_EQ(item, "1");
+      if (row.next.empty()) {
+        EXPECT_TRUE(reader.at_end());
+        continue;
+      }
+      reader.read_item(item);
+      EXPECT_EQ(item, row.next) << ::testing::PrintToString(row.text) << " buffer " << buffer;
+    }
+  }
+}
+
 TEST(ItemReader, NumberItemTreatsQuotesAsCharacters) {
   TextSource source("\"5,6\"");
   ItemReader reader(source);

@@ -4,7 +4,10 @@
 # steps (a line "C:\>command" of the README's Windows section) runs in cmd on drive C: and
 # must succeed; for the scheduled task, the command that the task starts runs instead. Then
 # the example board must have its speeds and its bulletins, the job's log the end of BLT,
-# the logs must be as they were, and no other file may be left on the drive (no lock file).
+# the date and time first and the night's tally last, the logs must be as they were, and no
+# other file may be left on the drive (no lock file). The task runs once more with a log
+# that cannot be read, whose line of standard error must reach the task's log, and the
+# licence and the starter configuration that the program names must be in the archive.
 #
 #   tests/wine/readme-steps.sh [windows build folder]      build-windows unless given
 set -euo pipefail
@@ -59,6 +62,7 @@ for step in "${steps[@]}"; do
       # What the task starts: the command of /tr.
       command=$(sed -n 's/.* \/tr "\(.*\)"$/\1/p' <<< "$step")
       [ -n "$command" ] || fail "no command in the scheduled task: $step"
+      task=$command
       ;;
     *) command=$step ;;
   esac
@@ -80,6 +84,31 @@ for board_log in "$top"/examples/board/*.LOG; do
   cmp -s "$board_log" "$drive/BOARD/$(basename "$board_log")" ||
     fail "the log C:\\BOARD\\$(basename "$board_log") was changed"
 done
+# The job's log tells the night: its first line the date and time, its last lines the
+# speeds (the task's night adds none to those of the night run by hand), the bulletins and
+# the exit status.
+job_log=$(tr -d '\r' < "$drive/QLX/NIGHTLY.LOG")
+head -n 1 <<< "$job_log" |
+  grep -qE '^== qlx_morv nightly job, [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}, drive root ' ||
+  fail "the job's log does not begin with the date and time: $(head -n 1 <<< "$job_log")"
+tail -n 3 <<< "$job_log" | sed 's/^== [0-9T:-]*: /== /' > "$here/job-end"
+printf '%s\n' "== GET added 0 speeds to SPEEDATA.TXT ($speeds values before, $speeds after)." \
+  "== BLT wrote the bulletins." "== Exit status 0." | cmp -s - "$here/job-end" ||
+  fail "the job's log does not end with the night's tally: $(cat "$here/job-end")"
+
+# The task's log takes standard error too: a log that cannot be read is named there.
+mv "$drive/BOARD/NODE2.LOG" "$here/NODE2.LOG"
+(cd "$drive" && wine cmd /c "$task" < /dev/null) >> "$here/steps.log" 2>&1 || true
+mv "$here/NODE2.LOG" "$drive/BOARD/NODE2.LOG"
+tr -d '\r' < "$drive/QLX/NIGHTLY.LOG" | grep -q '^qlx_morv: cannot read .*NODE2\.LOG' ||
+  fail "the scheduled task's log holds no line of standard error"
+
+# What the program points at is in the archive: the licence and the starter configuration.
+version=$(cd "$drive" && wine 'C:\QLX\qlx_morv.exe' --version < /dev/null 2> /dev/null | tr -d '\r' | tr '\n' ' ')
+grep -qF 'LICENSE beside qlx_morv.exe' <<< "$version" || fail "--version names no licence: $version"
+[ -f "$drive/QLX/LICENSE" ] && [ -f "$drive/QLX/examples/INI_MORV.TXT" ] ||
+  fail "the archive holds no LICENSE or examples\\INI_MORV.TXT beside the program"
+
 (cd "$drive" && find . -path ./windows -prune -o -path ./users -prune -o -print | sort) > "$here/after"
 left=$(comm -13 "$here/before" "$here/after" | grep -v -E '^\./(QLX|QLX/.*|QLX_PROG|BOARD)$' |
        grep -v -E '^\./(QLX_PROG/(INI_MORV\.TXT|SPEEDATA\.TXT|LOGMARKS\.DAT)|BOARD/(BULL3|BULL3\.GR|[A-Z0-9]+\.LOG))$' || true)
