@@ -1,7 +1,6 @@
 #include "app/configuration_report.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -200,10 +199,10 @@ class Report {
     }
     show_file(file, file.there == true ? "there, BLT writes it anew" : "not there yet");
     // Both bulletins lie in one directory: it is told once.
-    const std::filesystem::path directory = std::filesystem::path(file.path).parent_path();
-    if (name == config_.bulletin_file && run_.files.exists(directory.string()) == false) {
+    const std::string directory = directory_of(file.path);
+    if (name == config_.bulletin_file && run_.files.exists(directory) == false) {
       warn(4,
-           item_label(4) + ": the directory " + shown_name(directory.string(), config_) +
+           item_label(4) + ": the directory " + shown_name(directory, config_) +
                " of the bulletins does not exist, so BLT cannot write them.",
            true);
     }

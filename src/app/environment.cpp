@@ -1,6 +1,6 @@
 #include "app/environment.hpp"
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,19 +11,19 @@ namespace qlx {
 namespace {
 
 // The value of a variable; nothing when it is unset.
-const char* variable(const char* name) {
-  return std::getenv(name);
+std::optional<std::string> variable(const char* name) {
+  return platform::environment_value(name);
 }
 
 bool set_and_not_empty(const char* name) {
-  const char* value = variable(name);
-  return value != nullptr && *value != '\0';
+  const std::optional<std::string> value = variable(name);
+  return value && !value->empty();
 }
 
 bool switched_on(const char* name) {
-  const char* value = variable(name);
-  if (value == nullptr) return false;
-  const std::string_view text(value);
+  const std::optional<std::string> value = variable(name);
+  if (!value) return false;
+  const std::string_view text(*value);
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return false;
   const std::size_t end = text.find_last_not_of(" \t") + 1;
@@ -36,15 +36,14 @@ Environment read_environment() {
   Environment environment;
   RunOptions& options = environment.options;
   options.drive_given = set_and_not_empty("QLX_DRIVE");
-  options.drive_root = absolute_drive_root(options.drive_given ? std::string(variable("QLX_DRIVE"))
+  options.drive_root = absolute_drive_root(options.drive_given ? *variable("QLX_DRIVE")
                                                                : platform::system_drive_root());
   options.log_marks = switched_on("QLX_LOG_MARKS");
   options.exit_status = switched_on("QLX_EXIT_STATUS");
-  const char* clicolor_force = variable("CLICOLOR_FORCE");
+  const std::optional<std::string> clicolor_force = variable("CLICOLOR_FORCE");
   environment.colours.none = set_and_not_empty("NO_COLOR");
   environment.colours.forced =
-      set_and_not_empty("FORCE_COLOR") ||
-      (clicolor_force != nullptr && std::string_view(clicolor_force) != "0");
+      set_and_not_empty("FORCE_COLOR") || (clicolor_force && *clicolor_force != "0");
   return environment;
 }
 

@@ -1,7 +1,7 @@
 #include "app/startup.hpp"
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <iterator>
 
 #include "app/command_word.hpp"
@@ -28,13 +28,11 @@ std::string joined_arguments(int argc, const char* const* argv) {
 }
 
 std::string work_directory(const std::string& drive_root) {
-  return (std::filesystem::path(drive_root) / kWorkDirectory).string();
+  return platform::path_in(drive_root, kWorkDirectory);
 }
 
 std::string absolute_drive_root(const std::string& drive_root) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(drive_root, error);
-  return error ? drive_root : absolute.lexically_normal().string();
+  return platform::absolute_name(drive_root);
 }
 
 namespace {
@@ -43,15 +41,15 @@ namespace {
 // one that is not there.
 void require_drive_root(RunContext& run) {
   const std::string& drive_root = run.options.drive_root;
-  std::error_code error;
-  const auto root = std::filesystem::status(drive_root, error);
-  if (std::filesystem::is_directory(root)) return;
-  const bool missing = root.type() == std::filesystem::file_type::not_found;
+  errno = 0;
+  const std::optional<std::string> kind = platform::entry_kind(drive_root);
+  if (kind == "a directory") return;
+  const int error = kind ? ENOTDIR : errno == 0 ? ENOENT : errno;
   run.console.text(
       " QLX_DRIVE names " + drive_root +
-      (missing ? ", which does not exist; make it first." : ", which is not a directory."));
+      (error == ENOENT ? ", which does not exist; make it first." : ", which is not a directory."));
   run.console.line_end();
-  run.errors.line(drive_root + ": " + (error ? error.message() : platform::error_text(ENOTDIR)));
+  run.errors.line(drive_root + ": " + platform::error_text(error));
   throw ProgramEnd{};
 }
 

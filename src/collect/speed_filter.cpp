@@ -36,6 +36,8 @@ constexpr const char* kSetRightAndAdded =
     " The next GET sets SPEEDATA.TXT right and adds them. Program halted.....";
 
 constexpr const char* kNoneAdded = " Not one of them could be added to SPEEDATA.TXT.";
+constexpr const char* kMarksNotWritten =
+    " LOGMARKS.DAT could not be written, so SPEEDATA.TXT is left as it was.";
 constexpr const char* kSetRightByNextGet =
     " Not all speeds could be added to SPEEDATA.TXT; the next GET sets it right.";
 constexpr const char* kTakenAgain = " The next GET takes these logons from the logs again.";
@@ -46,6 +48,7 @@ struct FilterOutcome {
   bool all_moved = false;     // every value of TMPSPEED.DAT was handled and SPEEDATA.TXT is on disk
   bool restored = true;       // when not all moved: SPEEDATA.TXT holds what it held before
   bool record_stays = false;  // the move is done, but its record stays for the next run
+  bool marks_kept = false;    // the new marks could not be written: the move is not done
   std::uint64_t values = 0;   // the values of TMPSPEED.DAT that were read
 };
 
@@ -117,6 +120,7 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
   }
   const MarksAdvance advance = advance_marks(run, *collected.marks);
   outcome.record_stays = advance == MarksAdvance::unsure;
+  outcome.marks_kept = advance == MarksAdvance::kept;
   return advance != MarksAdvance::kept;
 }
 
@@ -188,7 +192,9 @@ void show_closing_lines(RunContext& run, const Collected& collected, const Filte
   if (outcome.all_moved) {
     line(outcome.all_recorded ? kAllAdded : outcome.values > 0 ? kOthersAdded : kNoneAdded);
   } else if (collected.marks) {
-    line(outcome.restored ? kLeftAsItWas : kSetRightByNextGet);
+    line(!outcome.restored    ? kSetRightByNextGet
+         : outcome.marks_kept ? kMarksNotWritten
+                              : kLeftAsItWas);
     line(kTakenAgain);
   } else {
     line(outcome.restored ? kLeftAsItWas : kCheckSpeedData);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/board_files.hpp"
+#include "platform/platform.hpp"
 #include "text/text.hpp"
 
 namespace qlx {
@@ -313,9 +314,12 @@ std::optional<LogMarks> read_log_marks(RunContext& run) {
   } else if (std::optional<LogMarks> marks = marks_of_file(run.files, failure)) {
     return marks;
   }
+  // Another program that holds it open is no reason to count every log again.
+  const bool in_use = failure == platform::error_text(platform::kFileInUse);
   run.traps.install_stop(
       {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
-       " Nothing has been changed. To count every log again from its start, delete it."});
+       in_use ? " Another program has it open. Nothing has been changed; run GET again later."
+              : " Nothing has been changed. To count every log again from its start, delete it."});
   run.fail_told("read LOGMARKS.DAT", "cannot read " + resolved_name(kLogMarksFile) + ": " +
                                          (failure.empty() ? "it cannot be read" : failure));
   return std::nullopt;

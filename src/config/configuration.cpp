@@ -136,6 +136,27 @@ void take_texts_from_utf8(Configuration& config) {
   config.taken_as_utf8 = true;
 }
 
+// Where the program's names are UTF-8 (Windows), the file names of a configuration in code
+// page 437, as DOS editors wrote it, are turned into UTF-8 too: KÜCHE.LOG is the same file
+// whichever editor saved the configuration.
+void take_names_from_cp437(Configuration& config) {
+  if (config.taken_as_utf8 || !platform::names_in_utf8()) return;
+  std::vector<std::string*> names = {&config.bulletin_file};
+  for (std::string& log : config.log_file) names.push_back(&log);
+  for (std::string* name : names) {
+    std::string in_utf8;
+    for (const char c : *name) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code < 0x80) {
+        in_utf8 += c;
+      } else {
+        in_utf8 += cp437_as_utf8(code);
+      }
+    }
+    *name = std::move(in_utf8);
+  }
+}
+
 // The configuration, and whether a step failed while it was read.
 Configuration read_items(RunContext& run, bool& failed, ItemLayout* layout) {
   Configuration config;
@@ -154,6 +175,7 @@ Configuration read_items(RunContext& run, bool& failed, ItemLayout* layout) {
   items.close();
   failed = items.failed();
   take_texts_from_utf8(config);
+  take_names_from_cp437(config);
   return config;
 }
 
@@ -169,7 +191,7 @@ std::string item_name(int number) {
 
 std::string shown_name(const std::string& name, const Configuration& config) {
   if (is_ascii(name) || !well_formed_utf8(name)) return name;
-  static const bool system_in_utf8 = platform::terminal_uses_utf8();
+  static const bool system_in_utf8 = platform::terminal_uses_utf8() || platform::names_in_utf8();
   return config.taken_as_utf8 || system_in_utf8 ? utf8_shown_in_cp437(name) : name;
 }
 

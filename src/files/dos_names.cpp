@@ -107,4 +107,33 @@ std::string without_trailing_dots(const std::string& name) {
   return name.substr(0, end);
 }
 
+namespace {
+
+bool is_name_separator(char c) {
+  return c == '/' || (platform::resolves_dos_names() && (c == '\\' || c == ':'));
+}
+
+// Where the last part of a name begins.
+std::size_t leaf_start(const std::string& name) {
+  for (std::size_t i = name.size(); i > 0; --i) {
+    if (is_name_separator(name[i - 1])) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string leaf_of(const std::string& name) {
+  return name.substr(leaf_start(name));
+}
+
+std::string directory_of(const std::string& name) {
+  const std::size_t start = leaf_start(name);
+  if (start == 0) return ".";
+  // A root ("/", "C:\\") and a drive ("C:") keep their separator; any other directory is
+  // named without it.
+  const bool root = start == 1 || name[start - 1] == ':' || (start >= 2 && name[start - 2] == ':');
+  return name.substr(0, root ? start : start - 1);
+}
+
 }  // namespace qlx

@@ -25,4 +25,9 @@ std::string dos_file_name(const std::string& name, const std::string& drive_root
 // A name as DOS takes it: without the dots and blanks at its end.
 std::string without_trailing_dots(const std::string& name);
 
+// The last part of a name, and the directory it is in ("." for a name without one; a root
+// or a drive with its separator), as the system separates them.
+std::string leaf_of(const std::string& name);
+std::string directory_of(const std::string& name);
+
 }  // namespace qlx

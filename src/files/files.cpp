@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
+#include "platform/platform.hpp"
 #include "text/item_reader.hpp"
 #include "text/layout.hpp"
 #include "text/leading_number.hpp"
@@ -65,12 +65,7 @@ std::string replacement_name(const std::string& name) {
 }
 
 std::string resolved_name(const std::string& name) {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(name, error).lexically_normal();
-  if (error) return name;
-  // A directory is named without a separator at its end.
-  return path.has_filename() || path == path.root_path() ? path.string()
-                                                         : path.parent_path().string();
+  return platform::absolute_name(name);
 }
 
 void InFile::open(const std::string& name) {

@@ -56,6 +56,10 @@ class ConsoleScreen {
 // terminal takes bytes).
 std::unique_ptr<ConsoleScreen> open_console_screen();
 
+// Writes UTF-8 text to standard error through the console's own calls, where standard error
+// is such a console (Windows); false, having written nothing, when it is not one.
+bool write_to_error_console(std::string_view utf8);
+
 // A console that gives typed lines through console calls of the system's own (the Windows
 // console).
 class ConsoleKeys {
@@ -77,8 +81,23 @@ std::string cp437_for_terminal(unsigned char code);
 // The root of the current drive: on Windows the current drive's, "/" elsewhere.
 std::string system_drive_root();
 
+// The value of an environment variable, in the character set of the program's names (UTF-8
+// on Windows); nothing when it is not set.
+std::optional<std::string> environment_value(const char* name);
+
+// A name as the system resolves it from the current directory: an absolute name, with "."
+// and ".." taken as the system takes them, and a directory named without a separator at
+// its end. Network names (\\host\share) and names of the system's own namespaces
+// (\\?\C:\, \\.\COM1) stay as the system gives them.
+std::string absolute_name(const std::string& name);
+// The name of `name` in `directory`, joined with the system's separator.
+std::string path_in(const std::string& directory, const std::string& name);
+
 // True where the system resolves file names written the DOS way itself (Windows).
 bool resolves_dos_names();
+// True where the program's file names are UTF-8, which go to the system as UTF-16
+// (Windows); elsewhere a name is the bytes the configuration writes.
+bool names_in_utf8();
 // True when there is an entry of that name (a link counts as itself).
 bool entry_exists(const std::string& path);
 // What the entry of that name is, its links followed: empty for a regular file, else what it
@@ -110,6 +129,9 @@ bool change_directory(const std::string& path);
 // The system's words for an error number of the C library (errno): "No such file or
 // directory".
 std::string error_text(int error);
+// The error number of a file that another program holds open without sharing it (on
+// Windows), which the C library has none for; its words are "in use by another program".
+inline constexpr int kFileInUse = 0x7000;
 
 // Each of these returns 0 when the step was done, else the error number (errno) that says
 // why it was not.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -88,11 +89,38 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   return nullptr;
 }
 
+bool write_to_error_console(std::string_view) {
+  return false;
+}
+
 std::string system_drive_root() {
   return "/";
 }
 
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string absolute_name(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error).lexically_normal();
+  if (error) return name;
+  return path.has_filename() || path == path.root_path() ? path.string()
+                                                         : path.parent_path().string();
+}
+
+std::string path_in(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
 bool resolves_dos_names() {
+  return false;
+}
+
+bool names_in_utf8() {
   return false;
 }
 
@@ -185,6 +213,7 @@ bool change_directory(const std::string& path) {
 }
 
 std::string error_text(int error) {
+  if (error == kFileInUse) return "in use by another program";
   return std::strerror(error);
 }
 

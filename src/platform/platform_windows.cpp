@@ -12,17 +12,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/platform_windows_text.hpp"
 
 namespace qlx::platform {
 
 namespace {
+
+// Names go to the system as UTF-16; in the program they are UTF-8.
+std::wstring wide(const std::string& name) {
+  return utf8_to_wide(name);
+}
+
+std::string utf8(const std::wstring& name) {
+  return wide_to_utf8(name);
+}
 
 // A standard stream whose handle was closed when the program started is opened onto NUL,
 // so that the program's own files never take its place.
@@ -47,18 +56,79 @@ void prepare_process() {
   ::_setmode(::_fileno(stdin), _O_BINARY);
 }
 
+namespace {
+
+// The current directory, as the system names it.
+std::wstring current_directory() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring directory(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, directory.data());
+  directory.resize(length < size ? length : 0);
+  return directory;
+}
+
+bool is_separator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+}  // namespace
+
 std::string system_drive_root() {
-  std::error_code error;
-  const auto root = std::filesystem::current_path(error).root_path();
-  return error ? std::string("\\") : root.string();
+  const std::wstring directory = current_directory();
+  if (directory.size() >= 2 && directory[1] == L':') return utf8(directory.substr(0, 2)) + "\\";
+  // A network name: \\host\share, then its separator.
+  if (directory.size() >= 2 && is_separator(directory[0]) && is_separator(directory[1])) {
+    std::size_t parts = 0;
+    for (std::size_t i = 2; i < directory.size(); ++i) {
+      if (is_separator(directory[i]) && ++parts == 2) return utf8(directory.substr(0, i + 1));
+    }
+    return utf8(directory) + "\\";
+  }
+  return "\\";
+}
+
+std::optional<std::string> environment_value(const char* name) {
+  const std::wstring wide_name = wide(name);
+  const DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+  value.resize(length < size ? length : 0);
+  return utf8(value);
+}
+
+std::string absolute_name(const std::string& name) {
+  if (name.empty()) return name;
+  const std::wstring wide_name = wide(name);
+  const DWORD size = ::GetFullPathNameW(wide_name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide_name.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  full.resize(length);
+  // A directory is named without a separator at its end, but a root keeps it.
+  if (full.size() > 3 && is_separator(full.back()) && full[full.size() - 2] != L':') {
+    full.pop_back();
+  }
+  return utf8(full);
+}
+
+std::string path_in(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  return last == '\\' || last == '/' || last == ':' ? directory + name : directory + "\\" + name;
 }
 
 bool resolves_dos_names() {
   return true;
 }
 
+bool names_in_utf8() {
+  return true;
+}
+
 bool entry_exists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 namespace {
@@ -96,7 +166,7 @@ std::string device_named(const std::string& name) {
 
 std::optional<std::string> entry_kind(const std::string& path) {
   if (const std::string device = device_named(path); !device.empty()) return "the device " + device;
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     errno = ENOENT;
     return std::nullopt;
@@ -106,14 +176,14 @@ std::optional<std::string> entry_kind(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> directory_entries(const std::string& path) {
-  WIN32_FIND_DATAA found{};
+  WIN32_FIND_DATAW found{};
   const HANDLE search =
-      ::FindFirstFileA(((path.empty() ? std::string(".") : path) + "\\*").c_str(), &found);
+      ::FindFirstFileW(wide((path.empty() ? std::string(".") : path) + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<std::string> names;
   do {
-    names.emplace_back(found.cFileName);
-  } while (::FindNextFileA(search, &found));
+    names.push_back(utf8(found.cFileName));
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return names;
 }
@@ -128,9 +198,10 @@ int last_error_number() {
     case ERROR_INVALID_NAME:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
+      return EACCES;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return EACCES;
+      return kFileInUse;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
@@ -145,28 +216,30 @@ int last_error_number() {
 }  // namespace
 
 bool make_directory(const std::string& path) {
-  if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+  if (::CreateDirectoryW(wide(path).c_str(), nullptr)) return true;
   errno = last_error_number();
   return false;
 }
 
 bool change_directory(const std::string& path) {
-  if (::SetCurrentDirectoryA(path.c_str())) return true;
+  if (::SetCurrentDirectoryW(wide(path).c_str())) return true;
   errno = last_error_number();
   return false;
 }
 
 std::string error_text(int error) {
+  if (error == kFileInUse) return "in use by another program";
   return std::strerror(error);
 }
 
 int remove_file(const std::string& name) {
-  return ::DeleteFileA(name.c_str()) ? 0 : last_error_number();
+  return ::DeleteFileW(wide(name).c_str()) ? 0 : last_error_number();
 }
 
 int rename_file(const std::string& from, const std::string& to) {
   // Written through: the rename is on the disk when the call returns.
-  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+  return ::MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
              : last_error_number();
 }
@@ -232,14 +305,14 @@ OpenedFile open_file(const std::string& name, OpenMode mode, bool through_links)
       through_links = false;
       break;
   }
-  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  const DWORD attributes = ::GetFileAttributesW(wide(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return failed_open(mode == OpenMode::create_new ? EEXIST : EISDIR);
   }
   // Shared for reading, writing and deleting, so that a board goes on writing, renaming and
   // deleting its logs while they are read.
-  const HANDLE handle = ::CreateFileA(
-      name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const HANDLE handle = ::CreateFileW(
+      wide(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       disposition, FILE_ATTRIBUTE_NORMAL | (through_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
       nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -287,7 +360,7 @@ std::optional<std::string> file_identity(const std::string& path) {
     return std::nullopt;
   }
   const HANDLE handle =
-      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = last_error_number();
@@ -382,8 +455,8 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wa
   while (handle_ == -1) {
     // A link of that name is opened as itself, never the file it leads to, and goes at
     // once: the close deletes it.
-    const HANDLE file = ::CreateFileA(
-        name.c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = ::CreateFileW(
+        wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/platform_windows_text.hpp"
 
 namespace qlx::platform {
 
@@ -45,15 +45,6 @@ std::string wide_to_cp437(const wchar_t* wide, int size) {
   std::string narrow(static_cast<std::size_t>(std::max(narrow_size, 0)), '\0');
   ::WideCharToMultiByte(437, 0, wide, size, narrow.data(), narrow_size, "?", nullptr);
   return narrow;
-}
-
-std::wstring utf8_to_wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int wide_size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(wide_size, 0)), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wide_size);
-  return wide;
 }
 
 // What the console of standard output had before the program changed it, given back at
@@ -222,6 +213,16 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   const HANDLE handle = console_of(STD_INPUT_HANDLE, mode);
   if (handle == nullptr) return nullptr;
   return std::make_unique<WindowsKeys>(handle);
+}
+
+bool write_to_error_console(std::string_view utf8) {
+  DWORD mode = 0;
+  const HANDLE console = console_of(STD_ERROR_HANDLE, mode);
+  if (console == nullptr) return false;
+  const std::wstring text = utf8_to_wide(utf8);
+  DWORD written = 0;
+  return ::WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written,
+                         nullptr) != 0;
 }
 
 }  // namespace qlx::platform

@@ -1,11 +1,13 @@
 #include "support/binary.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,8 +56,27 @@ struct FixedClock {
   std::string problem;   // why it cannot start
 };
 
+// libfaketime keeps the clock of each process it is preloaded into in /dev/shm, under names
+// made of the process id, and a process that ends without its destructors (one that execs,
+// one that is killed) leaves them behind. Once process ids have gone round, a new process
+// of a leftover's id cannot start its clock. What no running process owns goes.
+void remove_clocks_left_behind() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string name = entry.path().filename().string();
+    std::string_view id;
+    for (const std::string_view prefix : {"faketime_shm_", "sem.faketime_sem_"}) {
+      if (name.starts_with(prefix)) id = std::string_view(name).substr(prefix.size());
+    }
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(std::string(id)));
+    if (::kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), error);
+  }
+}
+
 const FixedClock& fixed_clock() {
   static const FixedClock clock = [] {
+    remove_clocks_left_behind();
     FixedClock found;
     const std::string probe_time = "2001-02-03 04:05:06";
     // $LIB is expanded by the dynamic loader, as the faketime wrapper has it.

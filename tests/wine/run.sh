@@ -87,5 +87,14 @@ exit "\$status"
 EOF
 chmod +x "$wrapper"
 
+# A program that holds a file open without sharing it, for the tests of files that another
+# program has open.
+hold="$here/hold.exe"
+compiler=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)
+if [ -n "$compiler" ]; then
+  "$compiler" -O1 -static -o "$hold" tests/wine/hold.cpp
+  export QLX_TEST_HOLD="$hold"
+fi
+
 QLX_TEST_BINARY="$wrapper" QLX_TEST_WINDOWS=1 \
   ctest --test-dir "$tests" --label-regex '^program$' --output-on-failure --parallel 4 "$@"
