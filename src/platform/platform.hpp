@@ -130,8 +130,9 @@ bool change_directory(const std::string& path);
 // directory".
 std::string error_text(int error);
 // The error number of a file that another program holds open without sharing it (on
-// Windows), which the C library has none for; its words are "in use by another program".
+// Windows), which the C library has none for, and its words.
 inline constexpr int kFileInUse = 0x7000;
+inline constexpr char kFileInUseText[] = "in use by another program";
 
 // Each of these returns 0 when the step was done, else the error number (errno) that says
 // why it was not.

@@ -213,8 +213,9 @@ bool change_directory(const std::string& path) {
 }
 
 std::string error_text(int error) {
-  if (error == kFileInUse) return "in use by another program";
-  return std::strerror(error);
+  // A text chosen as a pointer is kept whole among the program's strings.
+  const char* text = error == kFileInUse ? kFileInUseText : std::strerror(error);
+  return text;
 }
 
 int remove_file(const std::string& name) {
