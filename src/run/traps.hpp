@@ -13,8 +13,9 @@ namespace qlx {
 class Console;
 class ErrorStream;
 
-// Thrown to end the program from deep inside a command; main() catches it, the files are
-// closed as the stack unwinds, and the program ends with exit status 0.
+// Thrown to end the run from deep inside a command, once a stop has shown its lines; main()
+// catches it, the files are closed as the stack unwinds, and the run ends as one that
+// stopped (exit status 1 under QLX_EXIT_STATUS, else 0).
 struct ProgramEnd {};
 
 class Traps final : public FailureReporter {
