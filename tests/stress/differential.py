@@ -247,6 +247,30 @@ def results_of(program, board, side):
     return results
 
 
+def remove_clocks_left_behind():
+    """faketime keeps each process's clock in /dev/shm under its process id, and a process
+    killed before its end leaves it there; once the ids have gone round, a new process of
+    that id cannot start its clock, and its run would differ. What no process owns goes."""
+    try:
+        names = os.listdir("/dev/shm")
+    except OSError:
+        return
+    for name in names:
+        for prefix in ("faketime_shm_", "sem.faketime_sem_"):
+            number = name[len(prefix):]
+            if not name.startswith(prefix) or not number.isdigit():
+                continue
+            try:
+                os.kill(int(number), 0)
+            except ProcessLookupError:
+                try:
+                    os.remove(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
+            except PermissionError:
+                pass
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("old")
@@ -258,6 +282,7 @@ def main():
     if shutil.which("faketime") is None:
         print("faketime is needed", file=sys.stderr)
         return 2
+    remove_clocks_left_behind()
     keep = options.keep or tempfile.mkdtemp(prefix="qlx_differential.")
     differing = 0
     compared = 0
