@@ -26,21 +26,8 @@ using test::ScratchDrive;
 
 constexpr std::uintmax_t kFourGiB = std::uintmax_t{1} << 32;
 
-// Log lines of logons with speeds `first` to `last`, each between lines that hold none.
-std::string logons(int first, int last) {
-  std::string lines;
-  for (int speed = first; speed <= last; ++speed) {
-    lines += "12:34:56 Login: Caller at " + std::to_string(speed) + " bps\r\n";
-    lines += "12:40:00 Caller read the bulletins and left\r\n";
-  }
-  return lines;
-}
-
-std::string speeds(int first, int last) {
-  std::string lines;
-  for (int speed = first; speed <= last; ++speed) lines += std::to_string(speed) + "\r\n";
-  return lines;
-}
+using test::logons;
+using test::speeds;
 
 // Writes `bytes` into `path` at `offset`, the file made when it is missing; a file that
 // grows past its end so is sparse in between.
