@@ -37,4 +37,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# A cross build (arm64, armhf) packs for its target: the package's architecture is the
+# target's, the tar.gz is named after it, and the libraries it needs are found among the
+# cross compiler's (cmake/cross-depends.cmake.in) rather than among the host's.
+if(CMAKE_CROSSCOMPILING AND QLX_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QLX_DEBIAN_ARCHITECTURE})
+  set(CPACK_SYSTEM_NAME Linux-${QLX_DEBIAN_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cross-depends.cmake.in
+                 ${PROJECT_BINARY_DIR}/cross-depends.cmake.gen @ONLY)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cross-depends.cmake
+       INPUT ${PROJECT_BINARY_DIR}/cross-depends.cmake.gen)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cross-depends.cmake)
+endif()
+
 include(CPack)

@@ -64,6 +64,26 @@ for file in README.md copyright changelog.gz; do
   [ -f "$documents/$file" ] || fail "no $file in /usr/share/doc/qlx-morv"
 done
 
+# The package is of its program's architecture: amd64, or arm64 and armhf of a cross build.
+case $(file -b "$program") in
+  *x86-64*) machine=amd64 ;;
+  *aarch64*) machine=arm64 ;;
+  *"ARM, EABI5"*) machine=armhf ;;
+  *) machine="of $(file -b "$program")" ;;
+esac
+architecture=$(dpkg-deb --field "$deb" Architecture)
+[ "$architecture" = "$machine" ] || fail "the package is for $architecture, its program $machine"
+
+# A cross build's program runs through the emulator (run-on-target in the build folder): the
+# example run and the nightly job start it through a script of its name.
+programs="$root/usr/bin"
+if [ -x "$build/run-on-target" ]; then
+  programs="$scratch/bin"
+  mkdir -p "$programs"
+  printf '#!/usr/bin/env bash\nexec %q %q "$@"\n' "$build/run-on-target" "$program" > "$programs/qlx_morv"
+  chmod +x "$programs/qlx_morv"
+fi
+
 # The units of the nightly job, neither enabled nor started: systemd's folder holds them,
 # no maintainer script enables them and nothing in /etc links them to a target; the service
 # runs the packaged job's script.
@@ -94,13 +114,13 @@ fi
 
 # What the packaged program points at is in the package: the licence and the starter
 # configuration.
-"$program" --version | tr '\n' ' ' | grep -qF "/usr/share/doc/qlx-morv/copyright" ||
+"$programs/qlx_morv" --version | tr '\n' ' ' | grep -qF "/usr/share/doc/qlx-morv/copyright" ||
   fail "--version of the packaged program names no /usr/share/doc/qlx-morv/copyright"
 [ -f "$documents/examples/INI_MORV.TXT" ] || fail "no starter configuration in the package"
 
 # The packaged program on the packaged example board.
 echo "== The nightly job of the example board, run by the packaged program"
-"$here/examples/run-example.sh" "$scratch" "$program" \
+"$here/examples/run-example.sh" "$scratch" "$programs/qlx_morv" \
   "$documents/examples/board" < /dev/null > "$scratch/example.log" 2>&1 ||
   { cat "$scratch/example.log" >&2; fail "the example run failed"; }
 cat "$scratch/example.log"
@@ -115,7 +135,7 @@ drive="$scratch/drive"
 mkdir -p "$drive/QLX_PROG" "$drive/BOARD"
 cp "$documents/examples/board/INI_MORV.TXT" "$drive/QLX_PROG/"
 cp "$documents/examples/board/"*.LOG "$drive/BOARD/"
-PATH="$root/usr/bin:$PATH" QLX_DRIVE="$drive" "$job" < /dev/null > "$scratch/job.log" 2>&1 ||
+PATH="$programs:$PATH" QLX_DRIVE="$drive" "$job" < /dev/null > "$scratch/job.log" 2>&1 ||
   { cat "$scratch/job.log" >&2; fail "the nightly job's script failed"; }
 grep -qF " Your new bulletin is now ready for use..... " "$scratch/job.log" ||
   { cat "$scratch/job.log" >&2; fail "the nightly job's script wrote no bulletin"; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Names every test that the last ctest run in a build folder skipped, with the reason the
-# test gave (GoogleTest's message after "Skipped"), from ctest's log of that run.
+# test gave (GoogleTest's message after "Skipped"), from ctest's log of that run, or says
+# that none was.
 #
 #   scripts/skipped-tests.sh [BUILD]     BUILD is build/ unless given
 set -euo pipefail
@@ -22,6 +23,9 @@ skipped=$(awk '
   }
   reading && NF { reason = reason (reason == "" ? "" : " ") $0 }
 ' "$log" | sort)
-[ -n "$skipped" ] || exit 0
+if [ -z "$skipped" ]; then
+  echo "Skipped tests: none."
+  exit 0
+fi
 echo "Skipped tests ($(wc -l <<< "$skipped")), and why:"
 echo "$skipped"

@@ -7,7 +7,9 @@
 #   scripts/tools.sh package   and what making and checking the packages needs: dpkg-shlibdeps,
 #                              file (for cpack), lintian
 #   scripts/tools.sh ci        and what CI adds: clang with its sanitizer runtime, the
-#                              MinGW-w64 cross compiler and wine, systemd-analyze
+#                              MinGW-w64 cross compiler and wine, systemd-analyze, the
+#                              cross compilers of the arm64 and armhf builds, qemu-user that
+#                              runs their tests, and GoogleTest's sources that they build
 #
 # Only what is missing is installed: with apt-get on Debian and Ubuntu (through sudo when not
 # root), with brew on macOS. When the build tools are missing and cannot be installed, it
@@ -25,7 +27,9 @@ debian_test=(libgtest-dev:/usr/include/gtest/gtest.h
 debian_package=(dpkg-dev:dpkg-shlibdeps file:file lintian:lintian)
 debian_ci=(clang:clang++ libclang-rt-dev:/usr/lib/llvm-14/lib/clang
            g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix wine:wine wine64:wine64
-           systemd:systemd-analyze)
+           systemd:systemd-analyze
+           g++-aarch64-linux-gnu:aarch64-linux-gnu-g++ g++-arm-linux-gnueabihf:arm-linux-gnueabihf-g++
+           qemu-user:qemu-aarch64 googletest:/usr/src/googletest/CMakeLists.txt)
 # Homebrew formulas, likewise.
 brew_build=(cmake:cmake)
 brew_test=(googletest:/opt/homebrew/include/gtest/gtest.h libfaketime:faketime tmux:tmux

@@ -1,7 +1,6 @@
 #include "console/clock.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 
 #include "platform/platform.hpp"
@@ -22,19 +21,15 @@ std::string four_digits(int value) {
 }  // namespace
 
 ClockReading SystemClock::now() {
-  const auto moment = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        moment - std::chrono::system_clock::from_time_t(seconds))
-                        .count();
-  const std::tm parts = platform::local_calendar(seconds);
+  const platform::Moment moment = platform::moment_now();
+  const std::tm parts = platform::local_calendar(moment.seconds);
   return ClockReading{parts.tm_year + 1900,
                       parts.tm_mon + 1,
                       parts.tm_mday,
                       parts.tm_hour,
                       parts.tm_min,
                       std::min(parts.tm_sec, 59),
-                      static_cast<int>(std::clamp<long long>(rest, 0, 999) / 10)};
+                      std::clamp(moment.milliseconds, 0, 999) / 10};
 }
 
 std::string clock_time(const ClockReading& reading) {

@@ -193,6 +193,15 @@ bool sync_file(std::FILE* file);
 // file's error state is cleared.
 bool truncate_file(std::FILE* file, std::uintmax_t size);
 
+// The moment now: the seconds since 1970 and the milliseconds of the second begun. Read from
+// the C library with its 64-bit time, also on a 32-bit system, whose C++ library may keep
+// the clock in 32 bits and go wrong after 2038.
+struct Moment {
+  std::time_t seconds = 0;
+  int milliseconds = 0;
+};
+Moment moment_now();
+
 // The local calendar date and time of a moment.
 std::tm local_calendar(std::time_t seconds);
 

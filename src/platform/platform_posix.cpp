@@ -403,6 +403,12 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wa
   return Outcome::unavailable;
 }
 
+Moment moment_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Moment{now.tv_sec, static_cast<int>(now.tv_nsec / 1000000)};
+}
+
 std::tm local_calendar(std::time_t seconds) {
   std::tm parts{};
   ::localtime_r(&seconds, &parts);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -488,6 +489,14 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wa
   if (!wait && ::GetLastError() == ERROR_LOCK_VIOLATION) return Outcome::busy;
   error_ = last_error_number();
   return Outcome::unavailable;
+}
+
+Moment moment_now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+      now - std::chrono::system_clock::from_time_t(seconds));
+  return Moment{seconds, static_cast<int>(rest.count())};
 }
 
 std::tm local_calendar(std::time_t seconds) {

@@ -19,23 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScratchDrive;
 
-// Log lines of logons with speeds `first` to `last`, each speed its own, between lines that
-// hold no logon.
-std::string logons(int first, int last) {
-  std::string lines;
-  for (int speed = first; speed <= last; ++speed) {
-    lines += "12:34:56 Login: Caller at " + std::to_string(speed) + " bps\r\n";
-    lines += "12:40:00 Caller read the bulletins and left\r\n";
-  }
-  return lines;
-}
-
-// SPEEDATA.TXT with the speeds `first` to `last` once each.
-std::string speeds(int first, int last) {
-  std::string lines;
-  for (int speed = first; speed <= last; ++speed) lines += std::to_string(speed) + "\r\n";
-  return lines;
-}
+using test::logons;
+using test::speeds;
 
 void append(const ScratchDrive& drive, const std::string& name, const std::string& bytes) {
   drive.put(name, drive.has(name) ? drive.get(name) + bytes : bytes);

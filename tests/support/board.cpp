@@ -31,4 +31,19 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string logons(int first, int last) {
+  std::string lines;
+  for (int speed = first; speed <= last; ++speed) {
+    lines += "12:34:56 Login: Caller at " + std::to_string(speed) + " bps\r\n";
+    lines += "12:40:00 Caller read the bulletins and left\r\n";
+  }
+  return lines;
+}
+
+std::string speeds(int first, int last) {
+  std::string lines;
+  for (int speed = first; speed <= last; ++speed) lines += std::to_string(speed) + "\r\n";
+  return lines;
+}
+
 }  // namespace qlx::test

@@ -18,12 +18,6 @@ using block_kernels::BytePairs;
 
 constexpr BytePairs kPairs{{'n', 'l'}, {':', ')'}};
 
-bool same_bits(const BlockBits& a, const BlockBits& b) {
-  return a.comma == b.comma && a.carriage_return == b.carriage_return &&
-         a.line_feed == b.line_feed && a.blank == b.blank && a.tab_or_quote == b.tab_or_quote &&
-         a.nul == b.nul;
-}
-
 // The first position that begins a pair or holds a quote or a NUL byte, one at a time.
 std::size_t first_pair(const std::string& text, std::size_t from, std::size_t end) {
   for (std::size_t at = from; at < end; ++at) {
@@ -106,11 +100,11 @@ TEST(BlockKernel, FindsWhereTheItemBeforeAPositionBegins) {
     for (std::size_t at = 0; at <= text.size(); at += 1 + random() % 7) {
       const std::size_t from = random() % (at + 1);
       const std::size_t stop = text.find_last_of(",\r\n", at == 0 ? 0 : at - 1);
-      const std::size_t expected = stop == std::string::npos || stop < from || at == 0 ? from
-                                                                                     : stop + 1;
-      ASSERT_EQ(block_kernels::after_last_item_end(bytes.get() + from, bytes.get() + at) -
-                    bytes.get(),
-                expected)
+      const std::size_t expected =
+          stop == std::string::npos || stop < from || at == 0 ? from : stop + 1;
+      ASSERT_EQ(
+          block_kernels::after_last_item_end(bytes.get() + from, bytes.get() + at) - bytes.get(),
+          expected)
           << ::testing::PrintToString(text) << " from " << from << " to " << at;
     }
   }
@@ -137,6 +131,12 @@ TEST(BlockKernel, FindsTheFirstDigitWithinTheEnd) {
 }
 
 #if defined(QLX_SSE2)
+bool same_bits(const BlockBits& a, const BlockBits& b) {
+  return a.comma == b.comma && a.carriage_return == b.carriage_return &&
+         a.line_feed == b.line_feed && a.blank == b.blank && a.tab_or_quote == b.tab_or_quote &&
+         a.nul == b.nul;
+}
+
 TEST(BlockKernel, Sse2GivesWhatThePortableOneGives) {
   std::mt19937 random(2026);
   const std::string alphabet = std::string(",\r\n \t\"ab:)nl") + '\0' + "\x1a\xff";
