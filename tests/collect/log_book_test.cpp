@@ -23,10 +23,10 @@ LogMark mark_of(const std::string& name, const std::string& bytes, std::size_t o
 // Whether a log that holds `bytes` holds the bytes of a mark, as the scanner checks it.
 LogBook::Holds holding(const std::string& bytes) {
   return [bytes](const LogMark& mark) {
-    return mark.offset <= bytes.size() &&
-           mark.head == fingerprint_of(bytes.substr(0, mark.head.length)) &&
-           mark.tail ==
-               fingerprint_of(bytes.substr(mark.offset - mark.tail.length, mark.tail.length));
+    if (mark.offset > bytes.size()) return false;
+    const auto offset = static_cast<std::size_t>(mark.offset);
+    return mark.head == fingerprint_of(bytes.substr(0, mark.head.length)) &&
+           mark.tail == fingerprint_of(bytes.substr(offset - mark.tail.length, mark.tail.length));
   };
 }
 

@@ -261,7 +261,8 @@ TEST(SharedDirectory, CallersNeverSeeHalfABulletin) {
   fs::permissions(board / "REAL3.GR", mode);
 
   test::BinaryOptions killed = options_of(drive);
-  killed.wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "inject=rename:signal=KILL"};
+  killed.wrapper = {"strace",    "-f", "-o",
+                    "/dev/null", "-e", "inject=rename,renameat,renameat2:signal=KILL"};
   test::run_binary({"BLT"}, killed);
   EXPECT_EQ(test::read_file(board / "BULL3"), old_plain);
   EXPECT_EQ(test::read_file(board / "REAL3.GR"), old_colour);

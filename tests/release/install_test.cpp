@@ -98,7 +98,13 @@ TEST(Installation, TheProgramPointsAtTheLicenceAndTheStarterWhereTheyAre) {
   const test::CommandResult install = test::run_command(
       {QLX_CMAKE_COMMAND, "--install", QLX_BUILD_DIR, "--prefix", prefix.path().string()});
   ASSERT_EQ(install.status, 0) << install.output;
+  // A cross build's program runs through the emulator.
   const std::string program = (prefix.path() / "bin/qlx_morv").string();
+  const auto started = [&](const std::string& argument) {
+    return std::string(QLX_RUN_ON_TARGET).empty()
+               ? std::vector<std::string>{program, argument}
+               : std::vector<std::string>{QLX_RUN_ON_TARGET, program, argument};
+  };
   const test::ScratchDirectory drive;
   struct Row {
     std::vector<std::string> arguments;
@@ -106,8 +112,8 @@ TEST(Installation, TheProgramPointsAtTheLicenceAndTheStarterWhereTheyAre) {
     std::string under;  // how it names the place under another prefix
   };
   const Row rows[] = {
-      {{program, "--version"}, kDocuments + "copyright", kDocuments + "copyright"},
-      {{program, "BLT"}, kDocuments + "examples/INI_MORV.TXT", kDocuments + "examples"}};
+      {started("--version"), kDocuments + "copyright", kDocuments + "copyright"},
+      {started("BLT"), kDocuments + "examples/INI_MORV.TXT", kDocuments + "examples"}};
   for (const Row& row : rows) {
     test::CommandResult result =
         test::run_command(row.arguments, {"QLX_DRIVE=" + drive.path().string()});
