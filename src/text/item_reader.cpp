@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void trim_unquoted(std::string& item) {
-  const std::size_t last = item.find_last_not_of(' ');
-  item.erase(last == std::string::npos ? 0 : last + 1);
-  const std::size_t first = item.find_first_not_of('\t');
-  item.erase(0, first == std::string::npos ? item.size() : first);
-}
-
 }  // namespace
 
 ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin origin)
@@ -177,16 +170,18 @@ ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
         block_kernels::find_stop(data + position_, data + end_, true) - data);
+    // Tabs at the start are no part of the item, nor of the characters kept of it.
+    if (item.empty()) {
+      while (position_ < at && data[position_] == '\t') ++position_;
+    }
     item.append(data + position_, std::min(at - position_, kept - std::min(kept, item.size())));
     position_ = at;
     if (at == end_) {
       if (refill()) continue;
-      trim_unquoted(item);
       return ItemEnd::end_of_text;
     }
     const char stop = data[position_++];
     if (stop == '\0') continue;
-    trim_unquoted(item);
     if (stop == ',') return ItemEnd::comma;
     if (stop == '\r' || stop == '\n') {
       consume_line_end(stop);

@@ -115,7 +115,7 @@ class ItemReader {
   // The next item of a number: as read_item, but a blank ends it as a comma does (blanks
   // and then one comma or line end behind it are consumed, and tell what ended the item)
   // and quotes are ordinary. Of an item longer than `kept` characters, the first `kept`
-  // are kept.
+  // are kept: the tabs at its start, which are no part of it, are not counted.
   ItemEnd read_number_item(std::string& item, std::size_t kept = std::string::npos);
 
   // True when a read from the source failed since the last call. After a failure the
