@@ -109,12 +109,8 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
   speed_data.sync();
   if (speed_data.had_failure()) return false;
   if (!collected.marks) return true;
-  // A SPEEDATA.TXT made by this run is on the disk only once its directory is.
-  if (!run.files.sync_directory(".")) {
-    run.tell_failure("cannot write " + resolved_name(".") +
-                     " through to the disk: " + run.files.failure_reason());
-    return false;
-  }
+  // A SPEEDATA.TXT made by this run is on the disk already with its directory: record_move
+  // synced the directory after SPEEDATA.TXT was opened, and no name has changed since.
   const MarksAdvance advance = advance_marks(run, *collected.marks);
   outcome.record_stays = advance == MarksAdvance::unsure;
   return advance != MarksAdvance::kept;
