@@ -34,7 +34,7 @@ NumberedItems::NumberedItems(CopyItems& copy, LinePrefixes& prefixes, std::strin
       prefixes_(prefixes),
       first_line_(std::move(first_line)),
       lines_([this](std::string& line) { return next_line(line); }),
-      reader_(lines_, kLinesChunk) {}
+      reader_(lines_, kLinesChunk, TextOrigin::file_part) {}
 
 bool NumberedItems::next(std::string_view& item) {
   if (reader_.at_end()) return false;
@@ -81,7 +81,7 @@ LiteralPasses::LiteralPasses(CopyItems& copy, const std::vector<std::string>& ke
         line += "\r\n";
         return true;
       });
-      pass->reader = std::make_unique<ItemReader>(*pass->lines, kLinesChunk);
+      pass->reader = std::make_unique<ItemReader>(*pass->lines, kLinesChunk, TextOrigin::file_part);
     }
     passes_.push_back(std::move(pass));
   }

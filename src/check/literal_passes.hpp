@@ -1,6 +1,7 @@
 // The removal passes made one after the other, exactly as the files between them would
 // hold them: each pass writes every item it keeps on a line of its own, and the next pass
-// reads those lines item by item again, through an item reader of its own.
+// reads those lines item by item again, through an item reader of its own, as the text
+// they are: a byte-order mark among them is text, also in the first line.
 #pragma once
 
 #include <cstddef>

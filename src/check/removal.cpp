@@ -1,8 +1,10 @@
 // Each pass writes every item it keeps on a line of its own, and the next pass reads that
 // file item by item again, so that what the next pass sees is not always the item as it
 // was written: the reader trims blanks and leading tabs, a comma or line end splits the
-// line, and a leading quote begins a quoted item. The passes share one read of the copy
-// all the same: while every pass reads at the start of a line, an item is followed through
+// line, and a leading quote begins a quoted item. (The files between the passes hold the
+// items' text: a byte-order mark is text there wherever it stands, also at a file's start;
+// only the copy's own start can have one that is none of its text.) The passes share one read of
+// the copy all the same: while every pass reads at the start of a line, an item is followed through
 // them as the reader reads it back (read_back), and the line the last pass writes is kept.
 // From the first item that some pass would not read back as one item of its own on, the
 // passes are made one after the other (LiteralPasses).

@@ -73,7 +73,7 @@ std::string resolved_name(const std::string& name) {
                                                          : path.parent_path().string();
 }
 
-void InFile::open(const std::string& name) {
+void InFile::open(const std::string& name, TextOrigin origin) {
   close();
   name_ = name;
   failed_ = false;
@@ -83,7 +83,7 @@ void InFile::open(const std::string& name) {
     fail("open " + name + " for reading", files_.failure_reason());
     return;
   }
-  reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
+  reader_ = std::make_unique<ItemReader>(*source_, kReadPart, origin);
 }
 
 void InFile::close() {

@@ -38,7 +38,9 @@ class InFile {
 
   InFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
 
-  void open(const std::string& name);
+  // `origin` file_part for a file of the program's own text, whose start is no file's
+  // start: a byte-order mark there is text (see TextOrigin).
+  void open(const std::string& name, TextOrigin origin = TextOrigin::file);
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const { return reader_ != nullptr; }
