@@ -134,14 +134,15 @@ bool number_items(RunContext& run, InFile& copy) {
   OutFile scratch(run.files, run.traps);
   scratch.open_new(kScratchFile);
   LinePrefixes prefixes;
-  std::string line;
+  // Each item goes piece by piece, so that none is held whole.
+  std::string_view piece;
   while (!scratch.had_failure() && !copy.at_end()) {
-    const std::string_view item = copy.read_item_view();
+    const std::string_view prefix = prefixes.next();
+    if (!copy.begin_item()) break;
+    scratch.text(prefix);
+    while (copy.next_piece(piece)) scratch.text(piece);
     if (copy.had_failure()) break;
-    line.assign(prefixes.next());
-    line += item;
-    line += "\r\n";
-    scratch.text(line);
+    scratch.text("\r\n");
   }
   const bool whole = !scratch.had_failure() && !copy.had_failure();
   copy.close();

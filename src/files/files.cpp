@@ -198,6 +198,24 @@ bool InFile::read_item_pieces(const ItemPieces& piece) {
   return true;
 }
 
+bool InFile::begin_item() {
+  if (!ready_to_read()) return false;
+  reader_->begin_item();  // not begun, when only blanks are left: an empty item
+  if (reader_->take_failure()) {
+    fail("read " + name_, source_->failure_reason());
+    return false;
+  }
+  return true;
+}
+
+bool InFile::next_piece(std::string_view& piece) {
+  if (reader_ == nullptr) return false;
+  if (reader_->next_piece(piece)) return true;
+  last_end_ = reader_->item_end();
+  if (reader_->take_failure()) fail("read " + name_, source_->failure_reason());
+  return false;
+}
+
 OutFile::~OutFile() {
   if (sink_ != nullptr) {
     write_buffer();
