@@ -257,7 +257,8 @@ void OutFile::open_new(const std::string& name) {
 void OutFile::open_replacing(const std::string& name) {
   close();
   const std::string replacement = replacement_name(name);
-  begin(name, files_.open_new(replacement, name));
+  // Made under a name of its own, in the image of the file it is to replace.
+  begin(name, files_.open_new(replacement, name));  // NOLINT(readability-suspicious-call-argument)
   if (sink_ == nullptr) {
     note_failure(files_.failure_reason());
     traps_.fail("create " + replacement, failure_);
