@@ -223,6 +223,9 @@ TEST(RemovalPasses, ItemsLongerThanTheReadersBuffer) {
   quoted += "\"";
   std::string copy;
   for (int i = 0; i < 5000; ++i) copy += "2400\r\nlocal\r\n";
+  // And one without line ends, which reads back as itself, longer than what the passes
+  // follow of an item.
+  copy += "\"" + std::string(100000, 'y') + "\"\r\n";
   copy += quoted + "\r\n\t\"" + std::string(100000, 'x') + "\r\n";
   for (int i = 0; i < 5000; ++i) copy += "9600\r\n33600\r\n";
   copy += "\"\r\n";
