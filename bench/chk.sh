@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # CHK on a large copy of the speed data, with and without line numbers, beside cp and
 # grep -v -x -F -f KEYS on the same file (the copy the operator makes and the check
-# itself), and CHK's peak memory for two sizes of copy and for a copy that is one line.
+# itself), and CHK's peak memory for two sizes of copy, for a copy that is one line, and
+# for copies that hold one quoted item of that size with line ends and commas in it,
+# closed or not.
 #   bench/chk.sh [build folder] [values, default 5000000] [megabytes of the line, default 200]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +31,18 @@ make_copy() {  # file values
 make_copy "$scratch/copy" "$values"
 make_copy "$scratch/copy_small" $((values / 10))
 write_one_line "$scratch/copy_line" "$line_megabytes"
+# A quoted item of about that many megabytes, whose lines are speeds and commas.
+make_quoted() {  # file closing
+  {
+    printf '2400\r\n33600\r\n"'
+    awk -v n=$((line_megabytes * 1000000 / 24)) 'BEGIN {
+      for (i = 0; i < n; i++) printf "2400\r\n9600,local\r\n31200\r\n"
+    }'
+    printf '%s' "$2"
+  } > "$1"
+}
+make_quoted "$scratch/copy_quoted_closed" $'"\r\n9600\r\n57600\r\n'
+make_quoted "$scratch/copy_quoted_open" ""
 
 chk_with() {  # answer [copy]
   cp "${2:-$scratch/copy}" "$scratch/SPEEDATA.CHK"
@@ -65,4 +79,10 @@ report "peak memory, $values values, answer y (KiB)" "$(peak_of y "$scratch/copy
 for answer in N y; do
   report "peak memory, one line of $line_megabytes MB, answer $answer (KiB)" \
     "$(peak_of "$answer" "$scratch/copy_line")" "flat, at most 8192"
+done
+for quote in closed open; do
+  for answer in N y; do
+    report "peak memory, a quoted item of $line_megabytes MB, $quote, answer $answer (KiB)" \
+      "$(peak_of "$answer" "$scratch/copy_quoted_$quote")" "flat, at most 8192"
+  done
 done

@@ -11,6 +11,10 @@ endif()
 file(READ "${QLX_UNITS}/qlx-morv@.service" service)
 string(REPLACE "/usr/libexec/qlx-morv/nightly-job"
        "${CMAKE_INSTALL_PREFIX}/${QLX_LIBEXECDIR}/qlx-morv/nightly-job" service "${service}")
-file(WRITE "${QLX_STAGING}/qlx-morv@.service" "${service}")
+# A folder of its own for each installation, so that two at once into other prefixes do
+# not write one file.
+string(MD5 installation "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(staged "${QLX_STAGING}/${installation}")
+file(WRITE "${staged}/qlx-morv@.service" "${service}")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/system" TYPE FILE
-     FILES "${QLX_STAGING}/qlx-morv@.service" "${QLX_UNITS}/qlx-morv@.timer")
+     FILES "${staged}/qlx-morv@.service" "${QLX_UNITS}/qlx-morv@.timer")

@@ -34,6 +34,8 @@ debian_ci=(clang:clang++ libclang-rt-dev:/usr/lib/llvm-14/lib/clang
 brew_build=(cmake:cmake)
 brew_test=(googletest:/opt/homebrew/include/gtest/gtest.h libfaketime:faketime tmux:tmux
            ansilove:ansilove groff:groff mandoc:mandoc)
+# CI's static checks (scripts/tidy.sh).
+debian_ci+=(clang-tidy:run-clang-tidy)
 
 case $group in
   build) debian=("${debian_build[@]}"); brew=("${brew_build[@]}") ;;

@@ -85,10 +85,12 @@ void show_removal(RunContext& run, const std::string& key) {
   console.line_end();
 }
 
-std::uint64_t count_errors(RunContext& run) {
+// The items of SPEEDATA.CHK. Once the check has written it anew, it holds the items' text,
+// and a byte-order mark at its start is part of that text as anywhere else.
+std::uint64_t count_errors(RunContext& run, bool rewritten) {
   std::uint64_t errors = 0;
   InFile copy(run.files, run.traps);
-  copy.open(kCopyFile);
+  copy.open(kCopyFile, rewritten ? TextOrigin::file_part : TextOrigin::file);
   // Counted without being formed, so that a long item is never held.
   copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
                    [&errors](bool) { ++errors; });
@@ -132,14 +134,15 @@ bool number_items(RunContext& run, InFile& copy) {
   OutFile scratch(run.files, run.traps);
   scratch.open_new(kScratchFile);
   LinePrefixes prefixes;
-  std::string line;
+  // Each item goes piece by piece, so that none is held whole.
+  std::string_view piece;
   while (!scratch.had_failure() && !copy.at_end()) {
-    const std::string_view item = copy.read_item_view();
+    const std::string_view prefix = prefixes.next();
+    if (!copy.begin_item()) break;
+    scratch.text(prefix);
+    while (copy.next_piece(piece)) scratch.text(piece);
     if (copy.had_failure()) break;
-    line.assign(prefixes.next());
-    line += item;
-    line += "\r\n";
-    scratch.text(line);
+    scratch.text("\r\n");
   }
   const bool whole = !scratch.had_failure() && !copy.had_failure();
   copy.close();
@@ -235,7 +238,7 @@ void check_speed_data(RunContext& run) {
   }
 
   // What no pass removed is an error.
-  const std::uint64_t errors = count_errors(run);
+  const std::uint64_t errors = count_errors(run, line_numbers || !keys.empty());
 
   // The result file: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
   // step. When the rename has no effect the old result is still deleted, so that the report

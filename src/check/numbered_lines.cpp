@@ -47,7 +47,8 @@ std::string_view item_value(std::string_view item, bool line_numbers) {
   if (item.starts_with(kWidePrefix)) {
     std::size_t end = kWidePrefix.size();
     while (end < item.size() && item[end] >= '0' && item[end] <= '9') ++end;
-    if (end - kWidePrefix.size() > kPlaces) prefix = end + 3;
+    const std::size_t digits = end - kWidePrefix.size();
+    if (digits > kPlaces && digits <= kLongestLineNumber) prefix = end + 3;
   }
   return item.size() > prefix ? item.substr(prefix) : std::string_view();
 }

@@ -23,10 +23,16 @@ class LinePrefixes {
   std::size_t last_digit_ = 10;
 };
 
+// The most digits of a line number: those of the largest counter.
+inline constexpr std::size_t kLongestLineNumber = 20;
+// The longest prefix of a numbered line: "Line %", the digits, " - ".
+inline constexpr std::size_t kLongestLinePrefix = 6 + kLongestLineNumber + 3;
+
 // What a removal pass compares with its key. Without line numbers the whole item; with
 // them the item's text after its prefix, from character 15 on, or after a wider prefix
-// ("Line %" and seven or more digits, then " - ") from its end on; empty when the item is
-// not longer than the prefix.
+// ("Line %" and seven to kLongestLineNumber digits, then " - ") from its end on; empty
+// when the item is not longer than the prefix. So an item that equals a key is never
+// longer than the key and kLongestLinePrefix.
 std::string_view item_value(std::string_view item, bool line_numbers);
 
 }  // namespace qlx

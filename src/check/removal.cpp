@@ -1,8 +1,10 @@
 // Each pass writes every item it keeps on a line of its own, and the next pass reads that
 // file item by item again, so that what the next pass sees is not always the item as it
 // was written: the reader trims blanks and leading tabs, a comma or line end splits the
-// line, and a leading quote begins a quoted item. The passes share one read of the copy
-// all the same: while every pass reads at the start of a line, an item is followed through
+// line, and a leading quote begins a quoted item. (The files between the passes hold the
+// items' text: a byte-order mark is text there wherever it stands, also at a file's start;
+// only the copy's own start can have one that is none of its text.) The passes share one read of
+// the copy all the same: while every pass reads at the start of a line, an item is followed through
 // them as the reader reads it back (read_back), and the line the last pass writes is kept.
 // From the first item that some pass would not read back as one item of its own on, the
 // passes are made one after the other (LiteralPasses).
@@ -122,10 +124,13 @@ struct LineCursor {
 // reads at the start of a line. An item longer than every key that reads back as itself is
 // kept by every pass, and goes to SPEEDATA.TMP piece by piece as it is read, without being
 // held: one that is not quoted has neither a comma nor a line end nor a blank at its end,
-// so its first piece tells how it reads back. (A quoted one is held whole: what it holds
-// decides how it reads back.)
+// so its first piece tells how it reads back. What a quoted one holds decides how it reads
+// back: it is held up to kLongestFollowed bytes, and a longer one is left to the passes
+// one after the other, begun.
 class SingleItems {
  public:
+  static constexpr std::size_t kLongestFollowed = std::size_t{1} << 16;
+
   SingleItems(InFile& copy, const KeyLookup& lookup, PassChain& chain, KeptLines& kept,
               LinePrefixes& prefixes, bool line_numbers, bool rereads)
       : copy_(copy),
@@ -137,46 +142,47 @@ class SingleItems {
         rereads_(rereads) {}
 
   // Reads the next item; false when it is the first that a pass would not read back as one
-  // item of its own (its line is then in loose()), or when the read failed.
+  // item of its own, or that is too long to tell (its line so far is then in loose(), and
+  // loose_open() tells whether the copy has more of it), or when the read failed.
   bool take() {
     const bool may_stream = !rereads_ || !copy_.next_may_be_quoted();
     prefix_.assign(line_numbers_ ? prefixes_.next() : std::string_view());
     held_.clear();
-    first_piece_ = 0;
-    streaming_ = false;
-    bool decided = !may_stream;
-    const bool read = copy_.read_item_pieces([&](std::string_view piece, bool) {
-      if (streaming_) {
-        kept_.piece(piece);
-        return;
-      }
-      if (first_piece_ == 0) first_piece_ = piece.size();
+    open_ = false;
+    if (!copy_.begin_item()) return false;
+    const std::size_t limit = may_stream ? lookup_.longest() : kLongestFollowed;
+    std::size_t first_piece = 0;
+    std::string_view piece;
+    while (copy_.next_piece(piece)) {
+      if (first_piece == 0) first_piece = piece.size();
       held_ += piece;
-      if (decided || held_.size() <= lookup_.longest()) return;
-      decided = true;
-      if (rereads_) {
-        const std::string first = prefix_ + held_.substr(0, first_piece_);
-        const std::optional<std::string> back = read_back(first);
-        if (!back || *back != first) return;
-      }
-      streaming_ = true;
+      open_ = held_.size() > limit;
+      if (open_) break;
+    }
+    if (copy_.had_failure()) return false;
+    if (open_ && may_stream &&
+        (!rereads_ || reads_back_as_itself(prefix_ + held_.substr(0, first_piece)))) {
       kept_.piece(prefix_);
       kept_.piece(held_);
-      held_.clear();
-    });
-    if (!read) return false;
-    if (streaming_) {
+      while (copy_.next_piece(piece)) kept_.piece(piece);
+      if (copy_.had_failure()) return false;
       kept_.end();
       return true;
     }
     held_.insert(0, prefix_);
-    return chain_.follow(held_);
+    return !open_ && chain_.follow(held_);
   }
 
   bool failed() const { return copy_.had_failure(); }
   std::string& loose() { return held_; }
+  bool loose_open() const { return open_; }
 
  private:
+  static bool reads_back_as_itself(const std::string& text) {
+    const std::optional<std::string> back = read_back(text);
+    return back && *back == text;
+  }
+
   InFile& copy_;
   const KeyLookup& lookup_;
   PassChain& chain_;
@@ -186,51 +192,23 @@ class SingleItems {
   const bool rereads_;
   std::string prefix_;
   std::string held_;
-  std::size_t first_piece_ = 0;
-  bool streaming_ = false;
+  bool open_ = false;  // the copy has more of the item than held_
 };
 
-// The items of the copy file, as the reader gives them, after one given before them.
-class CopyFileItems final : public CopyItems {
- public:
-  CopyFileItems(InFile& copy, std::optional<std::string> first)
-      : copy_(copy), first_(std::move(first)) {}
-  bool next(std::string_view& item) override {
-    if (first_) {
-      held_ = std::move(*first_);
-      first_.reset();
-      item = held_;
-      return true;
-    }
-    if (copy_.at_end()) return false;
-    item = copy_.read_item_view();
-    return true;
-  }
-
- private:
-  InFile& copy_;
-  std::optional<std::string> first_;
-  std::string held_;
-};
-
-// From the line of the first item that a pass would not read back as one item of its own,
-// the passes one after the other.
+// From the line of the first item that a pass would not read back as one item of its own
+// (`first_line`, and the rest of its item when `first_open`), the passes one after the
+// other.
 void remove_literally(InFile& copy, const std::vector<std::string>& keys, bool line_numbers,
-                      LinePrefixes& prefixes, std::string first_line, KeptLines& kept) {
-  std::unique_ptr<CopyFileItems> items;
-  std::unique_ptr<NumberedItems> numbered;
-  CopyItems* source = nullptr;
-  if (line_numbers) {
-    items = std::make_unique<CopyFileItems>(copy, std::nullopt);
-    numbered = std::make_unique<NumberedItems>(*items, prefixes, first_line + "\r\n");
-    source = numbered.get();
-  } else {
-    items = std::make_unique<CopyFileItems>(copy, std::move(first_line));
-    source = items.get();
+                      LinePrefixes& prefixes, std::string first_line, bool first_open,
+                      KeptLines& kept) {
+  CopyPieces items(copy, line_numbers ? &prefixes : nullptr, std::move(first_line), first_open);
+  LiteralPasses passes(items, keys, line_numbers);
+  PieceItems& last = passes.kept();
+  std::string_view piece;
+  while (last.begin_item()) {
+    while (last.next_piece(piece)) kept.piece(piece);
+    kept.end();
   }
-  LiteralPasses passes(*source, keys, line_numbers);
-  std::string_view item;
-  while (passes.next(item)) kept.add(item);
 }
 
 }  // namespace
@@ -269,7 +247,8 @@ void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool lin
   }
 
   if (!in_step && !single.failed()) {
-    remove_literally(copy, keys, line_numbers, prefixes, std::move(single.loose()), kept);
+    remove_literally(copy, keys, line_numbers, prefixes, std::move(single.loose()),
+                     single.loose_open(), kept);
   }
   kept.finish();
   copy.close();

@@ -86,7 +86,11 @@ bool parse_fingerprint(std::string_view text, std::uintmax_t most, Fingerprint& 
 
 // One line of marks of this version; what is wrong with it, empty when nothing is.
 std::string parse_mark(std::string_view line, LogMark& mark) {
-  std::string_view offset, head, tail, looked, looked_tail;
+  std::string_view offset;
+  std::string_view head;
+  std::string_view tail;
+  std::string_view looked;
+  std::string_view looked_tail;
   // Five fields, each with the blank behind it, then the name, which may be empty.
   const auto blanks = [](std::string_view text) {
     return std::count(text.begin(), text.end(), ' ');
@@ -114,7 +118,11 @@ std::string parse_mark(std::string_view line, LogMark& mark) {
 
 // One line of the first version: "slot offset head tail identity".
 std::string parse_mark_of_version1(std::string_view line, std::vector<bool>& slots, LogMark& mark) {
-  std::string_view slot_text, offset, head, tail, identity;
+  std::string_view slot_text;
+  std::string_view offset;
+  std::string_view head;
+  std::string_view tail;
+  std::string_view identity;
   std::size_t slot = 0;
   if (!next_field(line, slot_text) || !next_field(line, offset) || !next_field(line, head) ||
       !next_field(line, tail) || !next_field(line, identity) || !line.empty()) {

@@ -112,12 +112,8 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
   speed_data.sync();
   if (speed_data.had_failure()) return false;
   if (!collected.marks) return true;
-  // A SPEEDATA.TXT made by this run is on the disk only once its directory is.
-  if (!run.files.sync_directory(".")) {
-    run.tell_failure("cannot write " + resolved_name(".") +
-                     " through to the disk: " + run.files.failure_reason());
-    return false;
-  }
+  // A SPEEDATA.TXT made by this run is on the disk already with its directory: record_move
+  // synced the directory after SPEEDATA.TXT was opened, and no name has changed since.
   const MarksAdvance advance = advance_marks(run, *collected.marks);
   outcome.record_stays = advance == MarksAdvance::unsure;
   outcome.marks_kept = advance == MarksAdvance::kept;
@@ -294,7 +290,7 @@ void add_waiting_speeds(RunContext& run) {
   }
   console.line_end();
   console.line_end();
-  if (run.told_of_a_failure) run.traps.stop_told(std::move(lines));
+  if (run.told_of_a_failure) run.traps.stop_told(lines);
   run.traps.install_stop(std::move(lines));
   run.traps.fail("add the speeds that wait in TMPSPEED.DAT", failure);
 }

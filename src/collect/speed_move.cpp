@@ -126,8 +126,11 @@ bool set_right_unfinished_move(FileSystem& files) {
 
 // Sets right a last line of TMPSPEED.DAT that has no line end: the program writes every
 // speed with its line end in one write, so such a line was cut short as it was written,
-// and is dropped, however long it is. Any line end the reader knows (CR, LF, CR LF, LF CR)
-// ends a whole value. The readable text ends where the next append will begin: at an
+// and is dropped, however long it is. It is never given a line end: what was written of
+// a speed cannot be told from a whole one ("24" of "2400"), and the logon is still in its
+// log for the next GET (its mark has not moved, and a log without marks is read whole).
+// Any line end the reader knows (CR, LF, CR LF, LF CR) ends a whole value, so a last CR,
+// or LF CR, stays as it is. The readable text ends where the next append will begin: at an
 // end-of-file mark in the last 128 bytes, or at the end. The last line end is looked for
 // backwards in blocks, as far as the file goes. False when the file cannot be set right.
 bool complete_last_line(FileSystem& files) {

@@ -5,6 +5,8 @@
 //
 //   1. The move record TMPSPEED.MOV is written with the lengths both files have and, with
 //      log marks on, the marks the logs will have once the move is done; it is synced.
+//      SPEEDATA.TXT is open by then (made when it was missing), so the sync of the
+//      directory that follows puts its name on the disk too.
 //   2. The kept values are appended to SPEEDATA.TXT.
 //   3. SPEEDATA.TXT is synced.
 //   4. With log marks on: the new marks are written to LOGMARKS.NEW, synced, and renamed to

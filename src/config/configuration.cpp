@@ -1,5 +1,6 @@
 #include "config/configuration.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,7 @@ std::vector<std::string*> texts_of(Configuration& config) {
 }
 
 bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A configuration from today's editors, written in UTF-8, has its texts turned into code

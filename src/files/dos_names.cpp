@@ -64,7 +64,7 @@ std::string dos_file_name(const std::string& name, const std::string& drive_root
                           bool drive_given) {
   std::string_view rest = name;
   const bool drive_letter =
-      rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':';
+      rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) != 0 && rest[1] == ':';
   if (drive_letter) rest.remove_prefix(2);
   const bool from_root = !rest.empty() && is_separator(rest[0]);
   if (platform::resolves_dos_names()) {

@@ -21,7 +21,7 @@ class StdioSource final : public ByteSource {
   std::ptrdiff_t read(char* into, std::size_t size) override {
     errno = 0;
     const std::size_t count = std::fread(into, 1, size, file_);
-    if (count == 0 && std::ferror(file_)) return failed(-1);
+    if (count == 0 && std::ferror(file_) != 0) return failed(-1);
     return static_cast<std::ptrdiff_t>(count);
   }
 

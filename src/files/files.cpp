@@ -68,7 +68,7 @@ std::string resolved_name(const std::string& name) {
   return platform::absolute_name(name);
 }
 
-void InFile::open(const std::string& name) {
+void InFile::open(const std::string& name, TextOrigin origin) {
   close();
   name_ = name;
   failed_ = false;
@@ -78,7 +78,7 @@ void InFile::open(const std::string& name) {
     fail("open " + name + " for reading", files_.failure_reason());
     return;
   }
-  reader_ = std::make_unique<ItemReader>(*source_, kReadPart);
+  reader_ = std::make_unique<ItemReader>(*source_, kReadPart, origin);
 }
 
 void InFile::close() {
@@ -193,6 +193,24 @@ bool InFile::read_item_pieces(const ItemPieces& piece) {
   return true;
 }
 
+bool InFile::begin_item() {
+  if (!ready_to_read()) return false;
+  reader_->begin_item();  // not begun, when only blanks are left: an empty item
+  if (reader_->take_failure()) {
+    fail("read " + name_, source_->failure_reason());
+    return false;
+  }
+  return true;
+}
+
+bool InFile::next_piece(std::string_view& piece) {
+  if (reader_ == nullptr) return false;
+  if (reader_->next_piece(piece)) return true;
+  last_end_ = reader_->item_end();
+  if (reader_->take_failure()) fail("read " + name_, source_->failure_reason());
+  return false;
+}
+
 OutFile::~OutFile() {
   if (sink_ != nullptr) {
     write_buffer();
@@ -234,7 +252,8 @@ void OutFile::open_new(const std::string& name) {
 void OutFile::open_replacing(const std::string& name) {
   close();
   const std::string replacement = replacement_name(name);
-  begin(name, files_.open_new(replacement, name));
+  // Made under a name of its own, in the image of the file it is to replace.
+  begin(name, files_.open_new(replacement, name));  // NOLINT(readability-suspicious-call-argument)
   if (sink_ == nullptr) {
     note_failure(files_.failure_reason());
     traps_.fail("create " + replacement, failure_);

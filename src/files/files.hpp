@@ -38,7 +38,9 @@ class InFile {
 
   InFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
 
-  void open(const std::string& name);
+  // `origin` file_part for a file of the program's own text, whose start is no file's
+  // start: a byte-order mark there is text (see TextOrigin).
+  void open(const std::string& name, TextOrigin origin = TextOrigin::file);
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const { return reader_ != nullptr; }
@@ -87,6 +89,11 @@ class InFile {
   // an item of any length is read without being held whole. False when the step failed:
   // the trap has had it, and the pieces handed over count for nothing.
   bool read_item_pieces(const ItemPieces& piece);
+  // The same item piece by piece, as the caller asks for them (see ItemReader::begin_item):
+  // begin_item() is false when the step failed; next_piece() is false once the item has
+  // ended, or when a read failed (had_failure tells, and the pieces count for nothing).
+  bool begin_item();
+  bool next_piece(std::string_view& piece);
   // As visit_items, but every item that is not plain is read with read_item_pieces: its
   // pieces go to `piece`, and then `done` learns whether it was read. No item is gathered.
   // Always inlined, so that the state of `visit` can stay in registers.

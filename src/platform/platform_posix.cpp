@@ -295,7 +295,7 @@ OpenedFile open_file(const std::string& name, OpenMode mode, bool through_links)
   }
   struct stat status {};
   int error = 0;
-  if (::fstat(descriptor, &status) != 0) {
+  if (::fstat(descriptor, &status) != 0) {  // NOLINT(bugprone-branch-clone): two steps fail alike
     error = errno;
   } else if (S_ISDIR(status.st_mode)) {
     error = EISDIR;

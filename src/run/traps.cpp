@@ -32,7 +32,7 @@ void Traps::show_stop_lines(const std::vector<std::string>& lines) {
   }
 }
 
-void Traps::stop_told(std::vector<std::string> lines) {
+void Traps::stop_told(const std::vector<std::string>& lines) {
   show_stop_lines(lines);
   throw ProgramEnd{};
 }

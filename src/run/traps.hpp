@@ -53,7 +53,7 @@ class Traps final : public FailureReporter {
   void fail(std::string_view step, std::string_view failure = {}) override;
   // Ends the run as a stop trap with these lines does, for a failure that standard error
   // has told already.
-  [[noreturn]] void stop_told(std::vector<std::string> lines);
+  [[noreturn]] void stop_told(const std::vector<std::string>& lines);
 
  private:
   void show_stop_lines(const std::vector<std::string>& lines);

@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void trim_unquoted(std::string& item) {
-  const std::size_t last = item.find_last_not_of(' ');
-  item.erase(last == std::string::npos ? 0 : last + 1);
-  const std::size_t first = item.find_first_not_of('\t');
-  item.erase(0, first == std::string::npos ? item.size() : first);
-}
-
 }  // namespace
 
 ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin origin)
@@ -177,16 +170,18 @@ ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
     const char* const data = buffer_.data();
     const auto at = static_cast<std::size_t>(
         block_kernels::find_stop(data + position_, data + end_, true) - data);
+    // Tabs at the start are no part of the item, nor of the characters kept of it.
+    if (item.empty()) {
+      while (position_ < at && data[position_] == '\t') ++position_;
+    }
     item.append(data + position_, std::min(at - position_, kept - std::min(kept, item.size())));
     position_ = at;
     if (at == end_) {
       if (refill()) continue;
-      trim_unquoted(item);
       return ItemEnd::end_of_text;
     }
     const char stop = data[position_++];
     if (stop == '\0') continue;
-    trim_unquoted(item);
     if (stop == ',') return ItemEnd::comma;
     if (stop == '\r' || stop == '\n') {
       consume_line_end(stop);
@@ -198,80 +193,112 @@ ItemEnd ItemReader::read_number_item(std::string& item, std::size_t kept) {
 }
 
 ItemEnd ItemReader::read_item_pieces(const ItemPieces& piece) {
+  if (!begin_item()) return ItemEnd::end_of_text;
+  std::string_view text;
+  while (next_piece(text)) piece(text, item_.whole);
+  return item_.end;
+}
+
+bool ItemReader::begin_item() {
   forget_scan();
-  if (!skip_blanks()) return ItemEnd::end_of_text;
-  if (buffer_[position_] == '"') return read_quoted_pieces(piece);
-  return read_unquoted_pieces(piece);
+  item_ = ItemState();
+  if (!skip_blanks()) return false;
+  item_.open = true;
+  item_.quoted = buffer_[position_] == '"';
+  if (item_.quoted) ++position_;  // the opening quote
+  return true;
+}
+
+bool ItemReader::next_piece(std::string_view& piece) {
+  static constexpr std::string_view kBlanks =
+      "                                                                ";
+  for (;;) {
+    if (!item_.body.empty()) {
+      // Blanks held back go before the text that shows they are inside the item.
+      if (item_.blanks_due > 0) {
+        piece = kBlanks.substr(0, std::min(item_.blanks_due, kBlanks.size()));
+        item_.blanks_due -= piece.size();
+        item_.whole = false;
+        return true;
+      }
+      piece = item_.body;
+      item_.body = {};
+      item_.whole = item_.body_whole;
+      item_.handed_over = true;
+      return true;
+    }
+    if (!item_.open) return false;
+    if (item_.quoted) {
+      step_quoted();
+    } else {
+      step_unquoted();
+    }
+  }
 }
 
 // An unquoted item: tabs at the start are dropped as they come, and blanks are held back
 // (only counted) until a character behind them shows that they are not the blanks at the
 // end of the item.
-ItemEnd ItemReader::read_unquoted_pieces(const ItemPieces& piece) {
-  static constexpr std::string_view kBlanks =
-      "                                                                ";
-  bool handed_over = false;  // a piece has been handed over
-  bool at_start = true;      // nothing but tabs (and NUL bytes) so far
-  std::size_t held_blanks = 0;
-  for (;;) {
-    const char* const data = buffer_.data();
-    const auto at = static_cast<std::size_t>(
-        block_kernels::find_stop(data + position_, data + end_, false) - data);
-    std::string_view segment(data + position_, at - position_);
-    position_ = at;
-    const char stop = at == end_ ? '\0' : data[position_++];
-    const bool ends = at != end_ && stop != '\0';
-    if (at_start) {
-      while (!segment.empty() && segment.front() == '\t') segment.remove_prefix(1);
-      at_start = segment.empty();
-    }
-    const std::size_t last = segment.find_last_not_of(' ');
-    if (last != std::string_view::npos) {
-      const std::string_view body = segment.substr(0, last + 1);
-      const bool whole = !handed_over && held_blanks == 0 && ends;
-      for (; held_blanks > 0; held_blanks -= std::min(held_blanks, kBlanks.size())) {
-        piece(kBlanks.substr(0, std::min(held_blanks, kBlanks.size())), false);
-      }
-      piece(body, whole);
-      handed_over = true;
-      segment.remove_prefix(body.size());
-    }
-    held_blanks += segment.size();
-    if (at == end_) {
-      if (refill()) continue;
-      return ItemEnd::end_of_text;
-    }
-    if (stop == '\0') continue;
-    if (stop == ',') return ItemEnd::comma;
-    consume_line_end(stop);
-    return ItemEnd::line_end;
+void ItemReader::step_unquoted() {
+  if (item_.line_end != 0) {
+    consume_line_end(item_.line_end);
+    end_item(ItemEnd::line_end);
+    return;
+  }
+  if (position_ == end_ && !refill()) {
+    end_item(ItemEnd::end_of_text);
+    return;
+  }
+  const char* const data = buffer_.data();
+  const auto at = static_cast<std::size_t>(
+      block_kernels::find_stop(data + position_, data + end_, false) - data);
+  std::string_view segment(data + position_, at - position_);
+  position_ = at;
+  const char stop = at == end_ ? '\0' : data[position_++];
+  const bool ends = at != end_ && stop != '\0';
+  if (item_.at_start) {
+    while (!segment.empty() && segment.front() == '\t') segment.remove_prefix(1);
+    item_.at_start = segment.empty();
+  }
+  const std::size_t last = segment.find_last_not_of(' ');
+  if (last != std::string_view::npos) {
+    item_.body = segment.substr(0, last + 1);
+    item_.body_whole = !item_.handed_over && item_.held_blanks == 0 && ends;
+    item_.blanks_due = item_.held_blanks;
+    item_.held_blanks = 0;
+    segment.remove_prefix(item_.body.size());
+  }
+  item_.held_blanks += segment.size();
+  if (!ends) return;  // the buffer's end, or a NUL byte: the item goes on
+  if (stop == ',') {
+    end_item(ItemEnd::comma);
+  } else {
+    item_.line_end = stop;  // taken along once the text before it has been given
   }
 }
 
-ItemEnd ItemReader::read_quoted_pieces(const ItemPieces& piece) {
-  ++position_;  // the opening quote
-  bool handed_over = false;
-  for (;;) {
-    const char* const data = buffer_.data();
-    std::size_t at = position_;
-    while (at < end_ && data[at] != '"' && data[at] != '\0') ++at;
-    const std::string_view segment(data + position_, at - position_);
-    position_ = at;
-    const bool closed = at != end_ && data[at] == '"';
-    if (!segment.empty()) {
-      piece(segment, !handed_over && closed);
-      handed_over = true;
-    }
-    if (at == end_) {
-      if (refill()) continue;
-      return ItemEnd::end_of_text;
-    }
-    ++position_;
-    if (closed) break;
+void ItemReader::step_quoted() {
+  if (item_.closing) {
+    // After the closing quote, blanks; then a comma or a line end is taken along, and any
+    // other character begins the next item.
+    end_item(end_behind_blanks(ItemEnd::other));
+    return;
   }
-  // After the closing quote, blanks; then a comma or a line end is taken along, and any
-  // other character begins the next item.
-  return end_behind_blanks(ItemEnd::other);
+  if (position_ == end_ && !refill()) {
+    end_item(ItemEnd::end_of_text);
+    return;
+  }
+  const char* const data = buffer_.data();
+  std::size_t at = position_;
+  while (at < end_ && data[at] != '"' && data[at] != '\0') ++at;
+  const std::string_view segment(data + position_, at - position_);
+  position_ = at;
+  item_.closing = at != end_ && data[at] == '"';
+  if (at != end_) ++position_;  // the closing quote, or a NUL byte
+  if (!segment.empty()) {
+    item_.body = segment;
+    item_.body_whole = !item_.handed_over && item_.closing;
+  }
 }
 
 std::optional<std::string> read_back(std::string_view text) {

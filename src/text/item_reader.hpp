@@ -59,6 +59,17 @@ class ItemReader {
   // comes as one whole piece; an empty item gives no piece.
   ItemEnd read_item_pieces(const ItemPieces& piece);
 
+  // The same item piece by piece, as the caller asks for them: begin_item() begins it
+  // (false, with nothing begun, at the end of the readable text), and each next_piece()
+  // gives its next piece, until it gives false once the item has ended; item_end() then
+  // tells what ended it. A piece stays valid until the next call. read_item_pieces reads
+  // so.
+  bool begin_item();
+  bool next_piece(std::string_view& piece);
+  // True when the piece given last is the whole item, given alone.
+  bool piece_is_whole() const { return item_.whole; }
+  ItemEnd item_end() const { return item_.end; }
+
   // False when the next item is known not to be a quoted one: something other than a
   // double quote follows the blanks ahead in the buffer. Nothing is read.
   bool next_may_be_quoted() const {
@@ -115,7 +126,7 @@ class ItemReader {
   // The next item of a number: as read_item, but a blank ends it as a comma does (blanks
   // and then one comma or line end behind it are consumed, and tell what ended the item)
   // and quotes are ordinary. Of an item longer than `kept` characters, the first `kept`
-  // are kept.
+  // are kept: the tabs at its start, which are no part of it, are not counted.
   ItemEnd read_number_item(std::string& item, std::size_t kept = std::string::npos);
 
   // True when a read from the source failed since the last call. After a failure the
@@ -283,8 +294,30 @@ class ItemReader {
   // along and tells what ended the item; `otherwise` when another character, which begins
   // the next item, follows.
   ItemEnd end_behind_blanks(ItemEnd otherwise);
-  ItemEnd read_unquoted_pieces(const ItemPieces& piece);
-  ItemEnd read_quoted_pieces(const ItemPieces& piece);
+  // One step through the item begun: reads the text up to its next stop, and leaves what
+  // it found for next_piece.
+  void step_unquoted();
+  void step_quoted();
+
+  // The item being read piece by piece.
+  struct ItemState {
+    bool open = false;            // begun and not yet ended
+    bool quoted = false;          //
+    bool at_start = true;         // unquoted: nothing but tabs (and NUL bytes) so far
+    bool handed_over = false;     // a piece has been given
+    bool whole = false;           // the piece given last is the whole item
+    bool closing = false;         // quoted: the closing quote has been read
+    char line_end = 0;            // unquoted: the first byte of the line end that ended it
+    std::size_t held_blanks = 0;  // unquoted: blanks not yet known to be inside the item
+    std::size_t blanks_due = 0;   // held blanks to be given before `body`
+    std::string_view body;        // the next piece of text, in the buffer
+    bool body_whole = false;
+    ItemEnd end = ItemEnd::end_of_text;
+  };
+  void end_item(ItemEnd end) {
+    item_.open = false;
+    item_.end = end;
+  }
 
   // Blocks classified at a time: 4 KiB of text.
   static constexpr std::size_t kBatchBlocks = 64;
@@ -311,6 +344,7 @@ class ItemReader {
   const bool mark_ends_text_;
   bool byte_order_mark_ahead_;  // the first bytes are still to come, and may be one
   std::string held_;            // first bytes that were no byte-order mark, not yet buffered
+  ItemState item_;
 };
 
 // What `text` reads back as when it is written on a line of its own (`text`, CR, LF) and

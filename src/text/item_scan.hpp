@@ -90,7 +90,7 @@ inline ScanCarry scan_from_an_item() {
 // by a CR (a line end of two bytes that the scan leaves to the full rules).
 inline PlainStops plain_stops(const char* at, const block_kernels::BlockBits& b, ScanCarry& carry) {
   constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
-  const std::uint64_t cr_before = std::uint64_t{carry.carriage_return};
+  const std::uint64_t cr_before = static_cast<std::uint64_t>(carry.carriage_return);
   const std::uint64_t lf_after_cr = b.line_feed & ((b.carriage_return << 1) | cr_before);
   const std::uint64_t lone_lf = b.line_feed & ~lf_after_cr;
   const std::uint64_t cr_next = (b.carriage_return >> 1) | (at[64] == '\r' ? kLast : 0);
@@ -100,8 +100,8 @@ inline PlainStops plain_stops(const char* at, const block_kernels::BlockBits& b,
   const std::uint64_t ends = stops | lf_after_cr;
   std::uint64_t special = lone_lf & cr_next;
   if ((b.comma | b.blank | b.tab_or_quote | b.nul) != 0) {
-    const std::uint64_t starts = (ends << 1) | std::uint64_t{carry.start};
-    const std::uint64_t blank_before = (b.blank << 1) | std::uint64_t{carry.blank};
+    const std::uint64_t starts = (ends << 1) | static_cast<std::uint64_t>(carry.start);
+    const std::uint64_t blank_before = (b.blank << 1) | static_cast<std::uint64_t>(carry.blank);
     special |= (starts & (b.blank | b.tab_or_quote)) | (stops & blank_before) | b.nul;
   } else if (carry.blank) {
     special |= stops & 1;

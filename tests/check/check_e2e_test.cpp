@@ -488,6 +488,45 @@ TEST(CheckRun, ItemsLongerThanTheReadBufferAreWrittenBackWhole) {
   }
 }
 
+// A UTF-8 byte-order mark is no part of the text at the start of the operator's copy only.
+// Anywhere else it is text, and it stays text in the files CHK writes, also where a pass
+// puts it at the start of one: no pass drops it, and the count counts the items the
+// passes left.
+TEST(CheckRun, AByteOrderMarkThatIsTextStaysText) {
+  QLX_NEEDS_TOOL("faketime");
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Row {
+    const char* name;
+    std::string copy;
+    const char* answer;
+    std::string items;
+    const char* count;
+  };
+  const Row rows[] = {
+      // The quoted item is the mark, 2400 and a line end; written back it is the mark and
+      // 2400 on a line, then an empty one.
+      {"in a quoted item", "300\r\n\"" + mark + "2400\r\n", "n\n",
+       "300\r\n" + mark + "2400\r\n\r\n", " 3"},
+      {"in a quoted item, numbered", "300\r\n\"" + mark + "2400\r\n", "y\n",
+       "Line      1 - 300\r\nLine      2 - " + mark + "2400\r\n\r\n", " 3"},
+      // The pass of 9600 puts the mark at the start of the file that the later passes and
+      // the count read.
+      {"at the start of a pass's file", "9600\r\n" + mark + "\"1\r\n2\r\n", "n\n",
+       mark + "\"1\r\n2\r\n", " 2"},
+      {"at the start of a pass's file, numbered", "9600\r\n" + mark + "\"1\r\n2\r\n", "y\n",
+       "Line      2 - " + mark + "\"1\r\nLine      3 - 2\r\n", " 2"},
+      // At the start of the copy it is none of its text.
+      {"at the start of the copy", mark + "\"1\r\n2\r\n", "n\n", "1\r\n2\r\n\r\n", " 3"},
+  };
+  for (const Row& row : rows) {
+    const CheckDirectory dir;
+    dir.configure(board_lines());
+    dir.put("SPEEDATA.CHK", row.copy);
+    dir.run(row.answer);
+    EXPECT_EQ(dir.get("SPEEDATA.ERR"), row.items + report_block(row.count)) << row.name;
+  }
+}
+
 TEST(CheckRun, NumbersBeyondSixPlacesAreWrittenWholeAndStillCompared) {
   QLX_NEEDS_TOOL("faketime");
   std::string copy;

@@ -69,6 +69,10 @@ TEST(ItemValue, WithAndWithoutLineNumbers) {
       {"Line %12345678 - a b", true, "a b"},
       // Six digits behind "%" are not a wide number: the value begins at character 15.
       {"Line %123456 - 2400", true, " 2400"},
+      // Nor are more digits than any counter has: an item that equals a key is never much
+      // longer than the key, and a pass need hold no more of an item than that.
+      {"Line %" + std::string(20, '9') + " - 2400", true, "2400"},
+      {"Line %" + std::string(21, '9') + " - 2400", true, std::string(13, '9') + " - 2400"},
       {"", false, ""},
       {"", true, ""},
   };

@@ -20,7 +20,11 @@ using test::ScratchDirectory;
 using test::TestRun;
 using test::write_file;
 
-// The plain version: every step a full pass over a file on disk.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
+// The plain version: every step a full pass over a file on disk. A byte-order mark is no
+// part of the text at the start of the copy only: the files the steps write hold the items'
+// text, and are read as such.
 std::string passes_one_by_one(const std::string& copy, const std::vector<std::string>& keys,
                               bool numbered) {
   const ScratchDirectory dir;
@@ -45,10 +49,12 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
     out.close();
     std::filesystem::rename(scratch, file);
   }
+  bool rewritten = numbered;
   for (const std::string& key : keys) {
     InFile in(t.run.files, t.run.traps);
     OutFile out(t.run.files, t.run.traps);
-    in.open(file);
+    in.open(file, rewritten ? TextOrigin::file_part : TextOrigin::file);
+    rewritten = true;
     out.open_write(scratch);
     while (!in.at_end()) {
       const std::string item = in.read_item();
@@ -161,8 +167,8 @@ class RandomCopies {
   std::string copy() {
     static const std::vector<std::string> kSpeeds = {
         "2400", "9600", "local", "LOCAL", "a", "b c", "Line      1 - 2400", "14400"};
-    static const std::vector<std::string> kOthers = {"",   " ",    "  ", "\t", ",",    "\"",
-                                                     "\"", "\r\n", "\r", "\n", "\n\r", "\t\""};
+    static const std::vector<std::string> kOthers = {
+        "", " ", "  ", "\t", ",", "\"", "\"", "\r\n", "\r", "\n", "\n\r", "\t\"", kByteOrderMark};
     const double others = std::array<double, 4>{0.0, 0.03, 0.2, 0.6}[pick(4)];
     std::string text;
     const std::size_t pieces = pick(4) == 0 ? pick(400) : pick(40);
@@ -217,6 +223,9 @@ TEST(RemovalPasses, ItemsLongerThanTheReadersBuffer) {
   quoted += "\"";
   std::string copy;
   for (int i = 0; i < 5000; ++i) copy += "2400\r\nlocal\r\n";
+  // And one without line ends, which reads back as itself, longer than what the passes
+  // follow of an item.
+  copy += "\"" + std::string(100000, 'y') + "\"\r\n";
   copy += quoted + "\r\n\t\"" + std::string(100000, 'x') + "\r\n";
   for (int i = 0; i < 5000; ++i) copy += "9600\r\n33600\r\n";
   copy += "\"\r\n";

@@ -155,6 +155,8 @@ TEST(Configuration, StandardErrorSaysWhatIsWrongWithTheFile) {
   long_item[1] = std::string(kLongestItem + 1, 'x');
   std::vector<std::string> long_number = board_lines();
   long_number[2] = std::string(kLongestItem + 1, '1');
+  std::vector<std::string> tabbed_long_number = board_lines();
+  tabbed_long_number[2] = "\t" + std::string(kLongestItem + 1, '1');
   std::vector<std::string> longest = board_lines();
   longest[43] = std::string(kLongestItem, 'k');
   const struct {
@@ -165,6 +167,7 @@ TEST(Configuration, StandardErrorSaysWhatIsWrongWithTheFile) {
       {"", ": 0 items, 45 needed"},
       {crlf_lines(long_item), ": item 2 (board_name) is longer than 4096 characters"},
       {crlf_lines(long_number), ": item 3 (spacer_rows) is longer than 4096 characters"},
+      {crlf_lines(tabbed_long_number), ": item 3 (spacer_rows) is longer than 4096 characters"},
       {crlf_lines(longest), ""},
   };
   for (const auto& row : rows) {
@@ -182,6 +185,21 @@ TEST(Configuration, StandardErrorSaysWhatIsWrongWithTheFile) {
     const std::string file = std::filesystem::absolute(kConfigurationFile).string();
     EXPECT_EQ(t.errors.lines, std::vector<std::string>{file + row.told});
   }
+}
+
+// Tabs at the start of an item are no part of it, nor of its length: behind any number of
+// them an item of up to the longest length reads, a number item as a text item.
+TEST(Configuration, LeadingTabsAreNoPartOfAnItemsLength) {
+  std::vector<std::string> lines = board_lines();
+  lines[1] = std::string(kLongestItem + 1, '\t') + "Night Harbour";
+  lines[2] = std::string(kLongestItem + 1, '\t') + "2";
+  lines[43] = std::string(kLongestItem + 1, '\t') + std::string(kLongestItem, 'k');
+  test::TestRun t;
+  const Configuration c = read(crlf_lines(lines), t);
+  EXPECT_EQ(c.board_name, "Night Harbour");
+  EXPECT_EQ(c.spacer_rows, 2.0f);
+  EXPECT_EQ(c.speed_class[14].key, std::string(kLongestItem, 'k'));
+  EXPECT_TRUE(t.errors.lines.empty());
 }
 
 TEST(Configuration, FortyFourItemsAreLikeAMissingFile) {

@@ -70,12 +70,14 @@ TEST(LogMarks, EachLogonCountsOnceNightAfterNight) {
   }
 }
 
-// Every way a log can be rotated, after a GET: the new log is read from its start.
+// Every way a log can be rotated, after a GET: the new log is read from its start. A log
+// is known by its first bytes and by those before its mark, and either of them differing
+// makes it another log.
 TEST(LogMarks, ARotatedOrEmptiedLogIsReadFromItsStart) {
   struct Rotation {
     const char* name;
-    void (*rotate)(const ScratchDrive& drive);  // with the logons 2000 to 2059 in the new log
-    int last;                                   // the last logon of the new log
+    void (*rotate)(const ScratchDrive& drive);  // of the log of the logons 1000 to 1039
+    std::string added;                          // what the GET after it adds
   };
   const Rotation rotations[] = {
       {"renamed, and a new log begun",
@@ -83,23 +85,30 @@ TEST(LogMarks, ARotatedOrEmptiedLogIsReadFromItsStart) {
          fs::rename(d.work() / "CALLS1.LOG", d.work() / "CALLS1.OLD");
          d.put("CALLS1.LOG", logons(2000, 2059));
        },
-       2059},
+       speeds(2000, 2059)},
       {"copied and emptied, and grown past its mark",
        [](const ScratchDrive& d) {
          fs::copy_file(d.work() / "CALLS1.LOG", d.work() / "CALLS1.OLD");
          fs::resize_file(d.work() / "CALLS1.LOG", 0);
          append(d, "CALLS1.LOG", logons(2000, 2059));
        },
-       2059},
+       speeds(2000, 2059)},
       {"emptied, and grown again to less than its mark",
        [](const ScratchDrive& d) {
          fs::resize_file(d.work() / "CALLS1.LOG", 0);
          append(d, "CALLS1.LOG", logons(2000, 2004));
        },
-       2004},
+       speeds(2000, 2004)},
       {"written anew with the same first lines",
        [](const ScratchDrive& d) { d.put("CALLS1.LOG", logons(1000, 1029) + logons(2000, 2059)); },
-       2059},
+       speeds(1000, 1029) + speeds(2000, 2059)},
+      // More than the fingerprint's bytes before the mark are as they were: the first ones
+      // alone tell the new log.
+      {"written anew with other first lines and the same lines before the mark",
+       [](const ScratchDrive& d) {
+         d.put("CALLS1.LOG", logons(2000, 2019) + logons(1020, 1039) + logons(2020, 2059));
+       },
+       speeds(2000, 2019) + speeds(1020, 1039) + speeds(2020, 2059)},
   };
   for (const Rotation& rotation : rotations) {
     SCOPED_TRACE(rotation.name);
@@ -110,10 +119,7 @@ TEST(LogMarks, ARotatedOrEmptiedLogIsReadFromItsStart) {
     rotation.rotate(drive);
     const auto result = get(drive);
     EXPECT_EQ(result.status, 0) << result.errors;
-    const std::string again = rotation.name == std::string("written anew with the same first lines")
-                                  ? speeds(1000, 1029)
-                                  : "";
-    EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds(1000, 1039) + again + speeds(2000, rotation.last));
+    EXPECT_EQ(drive.get("SPEEDATA.TXT"), speeds(1000, 1039) + rotation.added);
   }
 }
 

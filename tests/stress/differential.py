@@ -23,7 +23,9 @@ import subprocess
 import sys
 import tempfile
 
-FIXED_TIME = "2026-12-24 12:34:56"
+# A whole minute from the start of the runs to the next: a run that takes a few seconds
+# shows the same time in every build.
+FIXED_TIME = "2026-12-24 12:34:00"
 LINE_ENDS = [b"\r\n"] * 8 + [b"\r", b"\n", b"\n\r", b","]
 SPEEDS = [b"300", b"1200", b"2400", b"9600", b"14400", b"28800", b"33600", b"local"]
 OTHER_VALUES = [b"LOCAL", b"0", b"99", b"115200", b"1E+07", b"2401", b"96OO", b"", b"a b",
@@ -165,12 +167,34 @@ def configuration(rng, log_names):
 LOCALE = "C.UTF-8"
 
 
+# libfaketime, preloaded by itself: the faketime wrapper makes a semaphore in /dev/shm under
+# a name made of its process id, and stops when a killed run left one of that name.
+FAKETIME_LIBRARIES = ["/usr/$LIB/faketime/libfaketime.so.1",
+                      "/usr/local/lib/faketime/libfaketime.so.1",
+                      "/usr/lib/faketime/libfaketime.so.1"]
+
+
+def fixed_clock():
+    """The settings that start the clock at FIXED_TIME, or None when libfaketime cannot."""
+    for library in FAKETIME_LIBRARIES:
+        env = dict(os.environ, LD_PRELOAD=library, FAKETIME="@" + FIXED_TIME)
+        probe = subprocess.run(["date", "+%F %T"], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, check=False)
+        if probe.stdout.decode().strip() == FIXED_TIME:
+            return {"LD_PRELOAD": library, "FAKETIME": "@" + FIXED_TIME}
+    return None
+
+
+CLOCK = {}
+
+
 def run(program, args, cwd, drive, answer=None):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": LOCALE, "TERM": "dumb",
            "QLX_DRIVE": drive}
+    env.update(CLOCK)
     # The console is compared; standard error, which names failures with their reasons, is
     # not part of it.
-    result = subprocess.run(["faketime", FIXED_TIME, program] + args, cwd=cwd, env=env,
+    result = subprocess.run([program] + args, cwd=cwd, env=env,
                             input=answer, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             timeout=120, check=False)
     return result.returncode, result.stdout
@@ -248,7 +272,7 @@ def results_of(program, board, side):
 
 
 def remove_clocks_left_behind():
-    """faketime keeps each process's clock in /dev/shm under its process id, and a process
+    """libfaketime keeps each process's clock in /dev/shm under its process id, and a process
     killed before its end leaves it there; once the ids have gone round, a new process of
     that id cannot start its clock, and its run would differ. What no process owns goes."""
     try:
@@ -279,10 +303,12 @@ def main():
     parser.add_argument("--seed", type=int, default=1997)
     parser.add_argument("--keep", help="folder for the boards that differ")
     options = parser.parse_args()
-    if shutil.which("faketime") is None:
-        print("faketime is needed", file=sys.stderr)
-        return 2
     remove_clocks_left_behind()
+    clock = fixed_clock()
+    if clock is None:
+        print("libfaketime is needed (scripts/tools.sh test installs it)", file=sys.stderr)
+        return 2
+    CLOCK.update(clock)
     keep = options.keep or tempfile.mkdtemp(prefix="qlx_differential.")
     differing = 0
     compared = 0

@@ -130,6 +130,40 @@ TEST(BlockKernel, FindsTheFirstDigitWithinTheEnd) {
   }
 }
 
+// Every kernel that the build has finds the first comma, CR, LF or NUL byte, and with
+// `blank` the first blank too, wherever the search begins and ends.
+TEST(BlockKernel, EachKernelFindsTheFirstStopWithinTheEnd) {
+  using FindStop = const char* (*)(const char*, const char*, bool);
+  const std::pair<const char*, FindStop> kernels[] = {
+    {"portable", block_kernels::portable::find_stop},
+#if defined(QLX_SSE2)
+    {"sse2", block_kernels::sse2::find_stop},
+#endif
+    {"in use", block_kernels::find_stop},
+  };
+  std::mt19937 random(4097);
+  const std::string alphabet = std::string(",\r\n \t\"a\xff") + '\0';
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = sprinkled(random, random() % 150, 40, alphabet);
+    const std::unique_ptr<char[]> bytes = exact_copy(text);
+    for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
+      for (const bool blank : {false, true}) {
+        const std::size_t stop = text.find_first_of(
+            blank ? std::string(",\r\n ", 4) + '\0' : std::string(",\r\n\0", 4), from);
+        const std::size_t expected = stop == std::string::npos ? text.size() : stop;
+        for (const auto& [name, find_stop] : kernels) {
+          ASSERT_EQ(
+              static_cast<std::size_t>(
+                  find_stop(bytes.get() + from, bytes.get() + text.size(), blank) - bytes.get()),
+              expected)
+              << name << ": " << ::testing::PrintToString(text) << " from " << from
+              << (blank ? ", blanks too" : "");
+        }
+      }
+    }
+  }
+}
+
 #if defined(QLX_SSE2)
 bool same_bits(const BlockBits& a, const BlockBits& b) {
   return a.comma == b.comma && a.carriage_return == b.carriage_return &&

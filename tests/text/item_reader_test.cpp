@@ -323,6 +323,29 @@ TEST(ItemReader, NumberItemEndedByABlankTellsWhatFollowedIt) {
   }
 }
 
+// Of a number item the first `kept` characters are kept, counted behind the tabs at its start
+// (which are no part of it), in whatever pieces the buffer hands it over.
+TEST(ItemReader, NumberItemKeepsItsFirstCharactersBehindItsLeadingTabs) {
+  const struct {
+    std::string text;
+    std::string kept;
+  } rows[] = {
+      {std::string(9, '\t') + "2\r\n", "2"},
+      {"\t12345\r\n", "123"},
+      {std::string("\t\t\0\t1\t2345 x", 12), "1\t2"},
+      {std::string(70, '\t') + "9876", "987"},
+  };
+  for (const auto& row : rows) {
+    for (const std::size_t buffer : {std::size_t{1}, std::size_t{4}, std::size_t{64}}) {
+      TextSource source(row.text);
+      ItemReader reader(source, buffer);
+      std::string item;
+      reader.read_number_item(item, 3);
+      EXPECT_EQ(item, row.kept) << ::testing::PrintToString(row.text) << " buffer " << buffer;
+    }
+  }
+}
+
 TEST(ItemReader, NumberItemTreatsQuotesAsCharacters) {
   TextSource source("\"5,6\"");
   ItemReader reader(source);
