@@ -89,7 +89,7 @@ std::unique_ptr<ConsoleKeys> open_console_keys() {
   return nullptr;
 }
 
-bool write_to_error_console(std::string_view) {
+bool write_to_error_console(std::string_view /*utf8*/) {
   return false;
 }
 
