@@ -13,12 +13,13 @@
 #include "console/keyboard.hpp"
 #include "console/title_box.hpp"
 #include "run/run_lock.hpp"
+#include "text/cp437.hpp"
 #include "text/text.hpp"
 
 namespace qlx {
 namespace {
 
-const std::string kDoubleRule(80, '\xCD');  // double horizontal lines
+const std::string kDoubleRule = repeated(kDoubleBar, 80);
 const std::string kNumbersNotWritten =
     " The line-numbers could not be written to SPEEDATA.TMP in full.";
 

@@ -156,24 +156,6 @@ std::optional<LogMark> mark_at(InFile& log, const std::string& name, std::uintma
       name, at, fingerprint_of(*head), fingerprint_of(*tail), looked, fingerprint_of(*looked_tail)};
 }
 
-// Where the whole lines of the open `log` from `from` to `size` end: behind the last line
-// end (CR or LF) among those bytes, or at `from` when they hold none. Nothing when the log
-// cannot be read.
-std::optional<std::uintmax_t> end_of_whole_lines(InFile& log, std::uintmax_t from,
-                                                 std::uintmax_t size) {
-  constexpr std::size_t kBlock = 4096;
-  for (std::uintmax_t block_end = size; block_end > from;) {
-    const std::uintmax_t start = block_end - std::min<std::uintmax_t>(block_end - from, kBlock);
-    const std::optional<std::string> block =
-        log.bytes_at(start, static_cast<std::size_t>(block_end - start));
-    if (!block) return std::nullopt;
-    const std::size_t line_end = block->find_last_of("\r\n");
-    if (line_end != std::string::npos) return start + line_end + 1;
-    block_end = start;
-  }
-  return from;
-}
-
 // The part of an open log that a scan with marks takes: from its mark, if it has one, to
 // the end of its whole lines, and the mark it leaves.
 struct LogPart {
@@ -197,7 +179,9 @@ std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFa
     }
     if (log.had_failure()) return std::nullopt;
   }
-  const std::optional<std::uintmax_t> end = end_of_whole_lines(log, look_from, facts.size);
+  const std::optional<std::uintmax_t> end = end_of_whole_lines(
+      [&log](std::uintmax_t offset, std::size_t count) { return log.bytes_at(offset, count); },
+      look_from, facts.size);
   if (!end) return std::nullopt;
   part.to = *end == look_from ? part.from : *end;
   std::optional<LogMark> end_mark = mark_at(log, name, part.to, facts.size);

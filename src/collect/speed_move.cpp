@@ -140,26 +140,24 @@ bool complete_last_line(FileSystem& files) {
   // Only a regular file can hold a speed; any other is left to the open that follows.
   const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
   if (!size || *size == 0) return true;
-  constexpr std::size_t kBlock = 4096;
-  std::uintmax_t block_end = *size;
-  for (bool last = true; block_end > 0; last = false) {
-    const std::uintmax_t start = block_end - std::min<std::uintmax_t>(block_end, kBlock);
-    std::optional<std::string> block =
-        files.read_at(kTemporarySpeedFile, start, static_cast<std::size_t>(block_end - start));
-    if (!block || block->size() != block_end - start) return false;
-    if (last) {
-      const std::size_t mark = block->find(
-          kEndOfFileMark, block->size() - std::min(block->size(), kEndOfFileMarkWindow));
-      if (mark != std::string::npos) block->resize(mark);
-      if (!block->empty() && (block->back() == '\r' || block->back() == '\n')) return true;
-      if (block->empty() && start == 0) return true;
-    }
-    const std::size_t line_end = block->find_last_of("\r\n");
-    if (line_end != std::string::npos)
-      return files.resize(kTemporarySpeedFile, start + line_end + 1, Links::refuse);
-    block_end = start;
+  const auto read = [&files](std::uintmax_t offset, std::size_t count) {
+    return files.read_at(kTemporarySpeedFile, offset, count);
+  };
+  const auto window =
+      static_cast<std::size_t>(std::min<std::uintmax_t>(*size, kEndOfFileMarkWindow));
+  const std::optional<std::string> tail = read(*size - window, window);
+  if (!tail || tail->size() != window) return false;
+  const std::size_t mark = tail->find(kEndOfFileMark);
+  const std::uintmax_t text_end = mark == std::string::npos ? *size : *size - window + mark;
+  // Mostly the tail shows the text whole already.
+  const std::string_view text_tail = std::string_view(*tail).substr(0, mark);
+  if (text_end == 0 ||
+      (!text_tail.empty() && (text_tail.back() == '\r' || text_tail.back() == '\n'))) {
+    return true;
   }
-  return files.resize(kTemporarySpeedFile, 0, Links::refuse);
+  const std::optional<std::uintmax_t> whole = end_of_whole_lines(read, 0, text_end);
+  if (!whole) return false;
+  return *whole == text_end || files.resize(kTemporarySpeedFile, *whole, Links::refuse);
 }
 
 // What writing a small file through to the disk came to.

@@ -4,16 +4,17 @@
 
 #include "console/colours.hpp"
 #include "text/cp437.hpp"
+#include "text/text.hpp"
 
 namespace qlx {
 namespace {
 
 // " ", then the frame line: a block, 76 of `glyph`, a block.
-void frame_line(Console& console, char glyph) {
+void frame_line(Console& console, std::string_view glyph) {
   console.text(" ");
   console.set_colour(kGrey, kBlue);
   console.text(kFullBlock);
-  console.text(std::string(76, glyph));
+  console.text(repeated(glyph, 76));
   console.text(kFullBlock);
   console.line_end();
 }
@@ -22,7 +23,7 @@ void frame_line(Console& console, char glyph) {
 
 void show_title_box(Console& console, std::string_view title, long gap, std::string_view date,
                     std::string_view version) {
-  frame_line(console, '\xDF');
+  frame_line(console, kUpperHalf);
 
   console.set_colour(kGrey, kBlack);
   console.text(" ");
@@ -40,7 +41,7 @@ void show_title_box(Console& console, std::string_view title, long gap, std::str
   console.line_end();
 
   console.set_colour(kGrey, kBlack);
-  frame_line(console, '\xDC');
+  frame_line(console, kLowerHalf);
 
   console.set_colour(kGrey, kBlack);
   console.line_end();

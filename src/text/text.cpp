@@ -1,5 +1,7 @@
 #include "text/text.hpp"
 
+#include <algorithm>
+
 namespace qlx {
 
 std::string upper_case(std::string_view text) {
@@ -8,6 +10,21 @@ std::string upper_case(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return result;
+}
+
+std::optional<std::uintmax_t> end_of_whole_lines(const BytesAt& read, std::uintmax_t from,
+                                                 std::uintmax_t to) {
+  constexpr std::size_t kBlock = 4096;
+  for (std::uintmax_t block_end = to; block_end > from;) {
+    const std::uintmax_t start = block_end - std::min<std::uintmax_t>(block_end - from, kBlock);
+    const auto count = static_cast<std::size_t>(block_end - start);
+    const std::optional<std::string> block = read(start, count);
+    if (!block || block->size() != count) return std::nullopt;
+    const std::size_t line_end = block->find_last_of("\r\n");
+    if (line_end != std::string::npos) return start + line_end + 1;
+    block_end = start;
+  }
+  return from;
 }
 
 bool same_but_letter_case(std::string_view a, std::string_view b) {

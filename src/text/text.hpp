@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,14 @@ inline bool contains(std::string_view text, std::string_view part) {
 }
 
 std::string repeated(std::string_view piece, int times);
+
+// Where the whole lines among the bytes from `from` to `to` of a file end: behind the last
+// line end (CR or LF) among them, or at `from` when they hold none. The bytes are read
+// backwards, a block at a time, by `read` (the bytes from an offset, as many as asked);
+// nothing when a read fails or gives fewer.
+using BytesAt = std::function<std::optional<std::string>(std::uintmax_t offset, std::size_t count)>;
+std::optional<std::uintmax_t> end_of_whole_lines(const BytesAt& read, std::uintmax_t from,
+                                                 std::uintmax_t to);
 
 // True when both texts are the same but for the letter case of a to z, as DOS compares
 // file names.
