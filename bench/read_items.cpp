@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   const std::string version_string;
   qlx::Traps traps(console, qlx::standard_error_stream(), current_text, version_string);
   traps.install_skip();
-  qlx::InFile file(qlx::os_file_system(), traps);
+  qlx::InFile file(qlx::os_file_system(), &traps);
   file.open(argv[1]);
   unsigned long long items = 0;
   unsigned long long bytes = 0;

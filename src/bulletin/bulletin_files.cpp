@@ -81,9 +81,9 @@ BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config, B
     : run_(run),
       config_(config),
       files_(std::move(files)),
-      speed_data_(run.files, run.traps),
-      plain_(run.files, run.traps),
-      colour_(run.files, run.traps),
+      speed_data_(run.files, &run.traps),
+      plain_(run.files, &run.traps),
+      colour_(run.files, &run.traps),
       tally_(run.current_text) {}
 
 void BulletinCommand::write_bulletin_head() {

@@ -90,7 +90,7 @@ void show_removal(RunContext& run, const std::string& key) {
 // and a byte-order mark at its start is part of that text as anywhere else.
 std::uint64_t count_errors(RunContext& run, bool rewritten) {
   std::uint64_t errors = 0;
-  InFile copy(run.files, run.traps);
+  InFile copy(run.files, &run.traps);
   copy.open(kCopyFile, rewritten ? TextOrigin::file_part : TextOrigin::file);
   // Counted without being formed, so that a long item is never held.
   copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
@@ -101,7 +101,7 @@ std::uint64_t count_errors(RunContext& run, bool rewritten) {
 
 void write_report_block(RunContext& run, std::uint64_t errors) {
   const ClockReading now = run.clock.now();
-  OutFile result(run.files, run.traps);
+  OutFile result(run.files, &run.traps);
   result.open_append(kResultFile, Links::refuse);
   result.text(kDoubleRule);
   result.line_end();
@@ -132,7 +132,7 @@ void show_result(RunContext& run) {
 }  // namespace
 
 bool number_items(RunContext& run, InFile& copy) {
-  OutFile scratch(run.files, run.traps);
+  OutFile scratch(run.files, &run.traps);
   scratch.open_new(kScratchFile);
   LinePrefixes prefixes;
   // Each item goes piece by piece, so that none is held whole.
@@ -155,12 +155,12 @@ void check_speed_data(RunContext& run) {
   const RunLock lock(run, ".", "this directory");
   // The copy must be here; it stays open for a numbering of its own.
   install_check_copy_trap(run);
-  InFile copy(run.files, run.traps);
+  InFile copy(run.files, &run.traps);
   copy.open(kCopyFile);
 
   // And so must the configuration.
   install_check_config_trap(run);
-  InFile configuration(run.files, run.traps);
+  InFile configuration(run.files, &run.traps);
   configuration.open(kConfigurationFile);
   configuration.close();
 

@@ -215,9 +215,9 @@ void remove_literally(InFile& copy, const std::vector<std::string>& keys, bool l
 
 void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers,
                  const std::function<void()>& first_written) {
-  InFile copy(run.files, run.traps);
+  InFile copy(run.files, &run.traps);
   copy.open(kCopyFile);
-  OutFile scratch(run.files, run.traps);
+  OutFile scratch(run.files, &run.traps);
   scratch.open_new(kScratchFile);
   KeptLines kept(scratch, first_written);
   const KeyLookup lookup(keys);

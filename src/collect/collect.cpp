@@ -46,7 +46,7 @@ void collect_speeds(RunContext& run, const Configuration& config) {
   const bool with_marks = stored || run.options.log_marks;
   repair_unfinished_run(run, !stored);
   Collected collected;
-  OutFile speeds(run.files, run.traps);
+  OutFile speeds(run.files, &run.traps);
   if (with_marks) {
     if (!stored) take_up_log_marks(run);
     LogBook book(stored.value_or(LogMarks()));

@@ -253,7 +253,7 @@ std::optional<std::string> log_refusal(RunContext& run, const std::string& resol
 
 void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds) {
   run.traps.install_skip();
-  InFile log(run.files, run.traps);
+  InFile log(run.files, &run.traps);
   const bool opened = open_log(run, log, name).has_value();
   show_log_header(run.console, shown);
   if (!opened) return;
@@ -268,7 +268,7 @@ void scan_log(RunContext& run, const std::string& name, const std::string& shown
 void scan_log_from_mark(RunContext& run, const std::string& name, const std::string& shown,
                         OutFile& speeds, LogBook& book) {
   run.traps.install_skip();
-  InFile log(run.files, run.traps);
+  InFile log(run.files, &run.traps);
   const std::optional<std::string> resolved = open_log(run, log, name);
   show_log_header(run.console, shown);
   if (!resolved) return;

@@ -124,7 +124,7 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
 // when not every value got there, gives SPEEDATA.TXT back what it held.
 void move_values(RunContext& run, const Collected& collected, const Recorded& recorded,
                  FilterOutcome& outcome) {
-  InFile values(run.files, run.traps);
+  InFile values(run.files, &run.traps);
   values.open(kTemporarySpeedFile);
   // A close that failed lost nothing that was written when the length is right.
   if (recorded.written && !recorded.closed && values.is_open()) {
@@ -133,7 +133,7 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
   }
   // With log marks, the speeds move all or not at all: the logs hold those not recorded.
   if (collected.marks && !outcome.all_recorded) return;
-  OutFile speed_data(run.files, run.traps);
+  OutFile speed_data(run.files, &run.traps);
   speed_data.open_append(kSpeedDataFile);
   bool recorded_move = false;
   try {

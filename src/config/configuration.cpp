@@ -20,7 +20,7 @@ namespace {
 class ItemSource {
  public:
   ItemSource(RunContext& run, ItemLayout* layout)
-      : run_(run), file_(run.files, run.traps), layout_(layout) {
+      : run_(run), file_(run.files, &run.traps), layout_(layout) {
     file_.open(kConfigurationFile);
     failed_ = file_.had_failure();
   }

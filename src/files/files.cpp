@@ -68,7 +68,7 @@ std::string resolved_name(const std::string& name) {
   return platform::absolute_name(name);
 }
 
-void InFile::open(const std::string& name, TextOrigin origin) {
+bool InFile::open(const std::string& name, TextOrigin origin) {
   close();
   name_ = name;
   failed_ = false;
@@ -76,9 +76,10 @@ void InFile::open(const std::string& name, TextOrigin origin) {
   source_ = files_.open_read(name);
   if (source_ == nullptr) {
     fail("open " + name + " for reading", files_.failure_reason());
-    return;
+    return false;
   }
   reader_ = std::make_unique<ItemReader>(*source_, kReadPart, origin);
+  return true;
 }
 
 void InFile::close() {
@@ -97,7 +98,7 @@ void InFile::note_failure(const std::string& reason) {
 
 void InFile::fail(const std::string& step, const std::string& reason) {
   note_failure(reason);
-  traps_.fail(step, failure_);
+  if (traps_ != nullptr) traps_->fail(step, failure_);
 }
 
 bool InFile::fail_at_end(bool read) {
@@ -231,55 +232,56 @@ void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
   failure_.clear();
 }
 
-void OutFile::open_write(const std::string& name) {
+bool OutFile::open_write(const std::string& name) {
   close();
   begin(name, files_.open_write(name));
-  if (sink_ == nullptr) {
-    note_failure(files_.failure_reason());
-    traps_.fail("create " + name, failure_);
-  }
+  if (sink_ != nullptr) return true;
+  note_failure(files_.failure_reason());
+  report("create " + name);
+  return false;
 }
 
-void OutFile::open_new(const std::string& name) {
+bool OutFile::open_new(const std::string& name) {
   close();
   begin(name, files_.open_new(name, {}));
-  if (sink_ == nullptr) {
-    note_failure(files_.failure_reason());
-    traps_.fail("create " + name, failure_);
-  }
+  if (sink_ != nullptr) return true;
+  note_failure(files_.failure_reason());
+  report("create " + name);
+  return false;
 }
 
-void OutFile::open_replacing(const std::string& name) {
+bool OutFile::open_replacing(const std::string& name) {
   close();
   const std::string replacement = replacement_name(name);
   // Made under a name of its own, in the image of the file it is to replace.
   begin(name, files_.open_new(replacement, name));  // NOLINT(readability-suspicious-call-argument)
   if (sink_ == nullptr) {
     note_failure(files_.failure_reason());
-    traps_.fail("create " + replacement, failure_);
-    return;
+    report("create " + replacement);
+    return false;
   }
   replacement_ = replacement;
+  return true;
 }
 
 bool OutFile::put_in_place() {
   if (replacement_.empty() || sink_ != nullptr || failed_) return false;
   if (!files_.rename(replacement_, name_)) {
     note_failure(files_.failure_reason());
-    traps_.fail("rename " + replacement_ + " to " + name_, failure_);
+    report("rename " + replacement_ + " to " + name_);
     return false;
   }
   replacement_.clear();
   return true;
 }
 
-void OutFile::open_append(const std::string& name, Links links) {
+bool OutFile::open_append(const std::string& name, Links links) {
   close();
   begin(name, files_.open_append(name, links));
-  if (sink_ == nullptr) {
-    note_failure(files_.failure_reason());
-    traps_.fail("open " + name + " for appending", failure_);
-  }
+  if (sink_ != nullptr) return true;
+  note_failure(files_.failure_reason());
+  report("open " + name + " for appending");
+  return false;
 }
 
 void OutFile::note_failure(const std::string& reason) {
@@ -290,9 +292,10 @@ void OutFile::note_failure(const std::string& reason) {
   if (!reason.empty()) failure_ += ": " + reason;
 }
 
-void OutFile::fail(const std::string& step) {
+bool OutFile::fail(const std::string& step) {
   note_failure(sink_ != nullptr ? sink_->failure_reason() : "it is not open");
-  traps_.fail(step, failure_);
+  report(step);
+  return false;
 }
 
 bool OutFile::write_buffer() {
@@ -314,24 +317,27 @@ bool OutFile::write_buffer() {
   return written;
 }
 
-void OutFile::write_out() {
-  if (!write_buffer()) fail("write " + name_);
+bool OutFile::write_out() {
+  return write_buffer() || fail("write " + name_);
 }
 
-void OutFile::close() {
-  if (sink_ == nullptr) return;
-  write_out();
+bool OutFile::close() {
+  if (sink_ == nullptr) return true;
+  bool done = write_out();
   // Whole on the disk before it takes the place of another file.
-  if (!replacement_.empty() && !failed_ && !sink_->sync())
-    fail("write " + name_ + " through to the disk");
-  if (sink_ == nullptr) return;
+  if (!replacement_.empty() && !failed_ && !sink_->sync()) {
+    done = fail("write " + name_ + " through to the disk");
+  }
+  if (sink_ == nullptr) return done;
   const bool closed = sink_->close();
   const std::string reason = sink_->failure_reason();
   sink_.reset();
   if (!closed) {
     note_failure(reason);
-    traps_.fail("close " + name_, failure_);
+    report("close " + name_);
+    return false;
   }
+  return done;
 }
 
 bool OutFile::cut_to(std::uintmax_t length) {
@@ -353,10 +359,10 @@ bool OutFile::cut_to(std::uintmax_t length) {
   return true;
 }
 
-void OutFile::text(std::string_view item) {
+bool OutFile::text(std::string_view item) {
   if (sink_ == nullptr) {
-    fail("write to " + (name_.empty() ? std::string("a file") : name_) + ", which is not open");
-    return;
+    return fail("write to " + (name_.empty() ? std::string("a file") : name_) +
+                ", which is not open");
   }
   if (dropping_line_) {
     const std::size_t line_end = item.find('\n');
@@ -377,36 +383,39 @@ void OutFile::text(std::string_view item) {
   // written out in parts.
   if ((line_ended && buffer_.size() >= OutFile::kOutputBuffer) ||
       buffer_.size() >= kLongestHeldLine) {
-    write_out();
+    return write_out();
   }
+  return true;
 }
 
-void OutFile::number(float value) {
-  text(number_text(value) + " ");
+bool OutFile::number(float value) {
+  return text(number_text(value) + " ");
 }
 
-void OutFile::blanks(std::int64_t count) {
-  if (count > 0) text(std::string(static_cast<std::size_t>(count), ' '));
+bool OutFile::blanks(std::int64_t count) {
+  return count <= 0 || text(std::string(static_cast<std::size_t>(count), ' '));
 }
 
-void OutFile::zone() {
-  blanks(layout::zone_blanks(column_));
+bool OutFile::zone() {
+  return blanks(layout::zone_blanks(column_));
 }
 
-void OutFile::tab_to(long column) {
+bool OutFile::tab_to(long column) {
   const layout::TabStep step = layout::tab_step(column_, column, kFileWidth);
-  if (step.line_end) line_end();
-  blanks(step.blanks);
+  // Two steps: the blanks are written also when the line end failed.
+  const bool ended = !step.line_end || line_end();
+  return blanks(step.blanks) && ended;
 }
 
-void OutFile::spaces(long count) {
-  if (count > 0) blanks(count % kFileWidth);
+bool OutFile::spaces(long count) {
+  return count <= 0 || blanks(count % kFileWidth);
 }
 
-void OutFile::sync() {
-  if (sink_ == nullptr) return;
-  write_out();
-  if (sink_ != nullptr && !sink_->sync()) fail("write " + name_ + " through to the disk");
+bool OutFile::sync() {
+  if (sink_ == nullptr) return true;
+  const bool written = write_out();
+  if (sink_ != nullptr && !sink_->sync()) return fail("write " + name_ + " through to the disk");
+  return written;
 }
 
 bool OutFile::undo_append() {

@@ -36,11 +36,15 @@ class InFile {
   // The bytes a file is read in at a time.
   static constexpr std::size_t kReadPart = std::size_t{1} << 16;
 
-  InFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
+  // Without a reporter, a failing step is kept by the file alone (see had_failure), and
+  // its caller decides what it means.
+  explicit InFile(FileSystem& files, FailureReporter* traps = nullptr)
+      : files_(files), traps_(traps) {}
 
   // `origin` file_part for a file of the program's own text, whose start is no file's
-  // start: a byte-order mark there is text (see TextOrigin).
-  void open(const std::string& name, TextOrigin origin = TextOrigin::file);
+  // start: a byte-order mark there is text (see TextOrigin). False when it cannot be
+  // opened.
+  bool open(const std::string& name, TextOrigin origin = TextOrigin::file);
   // Closing a file that is not open does nothing.
   void close();
   bool is_open() const { return reader_ != nullptr; }
@@ -181,7 +185,7 @@ class InFile {
   void fail(const std::string& step, const std::string& reason);
 
   FileSystem& files_;
-  FailureReporter& traps_;
+  FailureReporter* traps_;
   std::string name_;
   std::unique_ptr<ByteSource> source_;
   PartSource* part_ = nullptr;  // source_, when only a part of the file is read
@@ -203,58 +207,61 @@ class OutFile {
   // The output held before it is written out, at a line end.
   static constexpr std::size_t kOutputBuffer = std::size_t{1} << 16;
 
-  OutFile(FileSystem& files, FailureReporter& traps) : files_(files), traps_(traps) {}
+  // Without a reporter, a failing step is kept by the file alone (see had_failure), and
+  // its caller decides what it means; each step also says whether it failed.
+  explicit OutFile(FileSystem& files, FailureReporter* traps = nullptr)
+      : files_(files), traps_(traps) {}
   // At the end of the program the pending output is written; a failure is not reported. A
   // replacement that was not put in place goes.
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
+  // Each open is false when the file could not be opened.
   // Creates the file, or empties an existing one, never through a link.
-  void open_write(const std::string& name);
+  bool open_write(const std::string& name);
   // Makes a file of the program's own anew, as FileSystem::open_new does.
-  void open_new(const std::string& name);
+  bool open_new(const std::string& name);
   // Creates a missing file; writing begins at an end-of-file mark in the last 128 bytes.
   // With Links::refuse, as FileSystem::open_append does it.
-  void open_append(const std::string& name, Links links = Links::follow);
+  bool open_append(const std::string& name, Links links = Links::follow);
   // A file that takes the place of `name` in one step once it is whole, so that no reader
   // ever sees a part of it: it is written under a name of its own in the same directory
   // (replacement_name), in the image of the file it replaces, and put in place by
   // put_in_place. Failures name `name`.
-  void open_replacing(const std::string& name);
+  bool open_replacing(const std::string& name);
   // Writes out what is pending and closes; a replacement is written through to the disk
   // first, and waits to be put in place. Closing a file that is not open does nothing.
-  void close();
+  // False when a step failed.
+  bool close();
   // Puts a replacement that was closed without a failure in place of the file it replaces.
   // False when it could not be: a failure of the file, which goes to the trap; the file it
   // was to replace is as it was.
   bool put_in_place();
   bool is_open() const { return sink_ != nullptr; }
 
-  // Output items: a text as it is, a number as its number_text and one blank.
-  void text(std::string_view item);
+  // Output items: a text as it is, a number as its number_text and one blank. Each is
+  // false when the step failed: a write out that it made, or a file that is not open.
+  bool text(std::string_view item);
   // A whole line, as text() writes it: `line` begins a line, ends with CR LF and holds no
   // other line end. The way a file of one value per line is written fast.
-  void whole_line(std::string_view line) {
+  bool whole_line(std::string_view line) {
     if (sink_ == nullptr || dropping_line_ || column_ != 1) [[unlikely]] {
-      text(line);
-      return;
+      return text(line);
     }
     buffer_ += line;
-    if (buffer_.size() >= kOutputBuffer) write_out();
+    return buffer_.size() < kOutputBuffer || write_out();
   }
-  void number(float value);
-  void line_end() { text("\r\n"); }
-  void zone();
-  void tab_to(long column);
-  void spaces(long count);
+  bool number(float value);
+  bool line_end() { return text("\r\n"); }
+  bool zone();
+  bool tab_to(long column);
+  bool spaces(long count);
 
   // Writes out what is pending, so that a write that fails fails now.
-  void flush() {
-    if (sink_ != nullptr) write_out();
-  }
+  bool flush() { return sink_ == nullptr || write_out(); }
   // Writes what was written so far through to the disk.
-  void sync();
+  bool sync();
   // Closes an appended file and gives it back what it held before it was opened; false
   // when that could not be done.
   bool undo_append();
@@ -284,12 +291,17 @@ class OutFile {
   // Hands the buffer to the sink; false when that failed, and the file then ends at a
   // whole line again.
   bool write_buffer();
-  void write_out();
-  void fail(const std::string& step);
-  void blanks(std::int64_t count);
+  bool write_out();
+  // Keeps the failure of a step with the sink's reason and hands it to the reporter; false.
+  bool fail(const std::string& step);
+  // Hands a failed step to the reporter, when there is one.
+  void report(const std::string& step) {
+    if (traps_ != nullptr) traps_->fail(step, failure_);
+  }
+  bool blanks(std::int64_t count);
 
   FileSystem& files_;
-  FailureReporter& traps_;
+  FailureReporter* traps_;
   std::string name_;
   std::string replacement_;  // where a replacement is written, until it is put in place
   std::unique_ptr<ByteSink> sink_;

@@ -81,7 +81,7 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   t.run.traps.install_skip();
   const KeyLookup keys(keys_of_slots);
   KeyCounts counted(keys);
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open(dir / "SPEEDATA.TXT");
   t.run.current_text = "in hand";
   const ItemCounts counts = count_items(file, counted);
@@ -89,7 +89,7 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
   EXPECT_EQ(t.run.current_text, "in hand");
 
   for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-    InFile pass(t.run.files, t.run.traps);
+    InFile pass(t.run.files, &t.run.traps);
     pass.open(dir / "SPEEDATA.TXT");
     std::uint64_t equal = 0;
     std::uint64_t items = 0;
@@ -115,14 +115,14 @@ std::vector<std::uint64_t> counts_match_reading_in_order(
   t.run.traps.install_skip();
   const KeyLookup keys(keys_of_slots);
   KeyCounts counted_keys(keys);
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open(dir / "SPEEDATA.TXT");
   const ItemCounts counts = count_items(file, counted_keys);
   EXPECT_FALSE(counts.failed);
 
   std::vector<std::uint64_t> equal(keys_of_slots.size());
   std::uint64_t items = 0;
-  InFile pass(t.run.files, t.run.traps);
+  InFile pass(t.run.files, &t.run.traps);
   pass.open(dir / "SPEEDATA.TXT");
   while (!pass.at_end()) {
     const std::string item = pass.read_item();
@@ -184,7 +184,7 @@ TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
   t.run.traps.install_skip();
   const KeyLookup keys({"2400"});
   KeyCounts counted(keys);
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open("no such file");
   t.run.current_text = "2400";
   const ItemCounts counts = count_items(file, counted);
@@ -207,7 +207,7 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
     t.run.traps.install_skip();
     const KeyLookup keys({"2400", ""});
     KeyCounts counted(keys);
-    InFile file(t.run.files, t.run.traps);
+    InFile file(t.run.files, &t.run.traps);
     file.open(dir / "SPEEDATA.TXT");
     const ItemCounts counts = count_items(file, counted);
     EXPECT_TRUE(counts.failed) << failing;

@@ -34,8 +34,8 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
   TestRun t;
   t.run.traps.install_stop({"stop"});
   if (numbered) {
-    InFile in(t.run.files, t.run.traps);
-    OutFile out(t.run.files, t.run.traps);
+    InFile in(t.run.files, &t.run.traps);
+    OutFile out(t.run.files, &t.run.traps);
     in.open(file);
     out.open_write(scratch);
     float counter = 0;
@@ -51,8 +51,8 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
   }
   bool rewritten = numbered;
   for (const std::string& key : keys) {
-    InFile in(t.run.files, t.run.traps);
-    OutFile out(t.run.files, t.run.traps);
+    InFile in(t.run.files, &t.run.traps);
+    OutFile out(t.run.files, &t.run.traps);
     in.open(file, rewritten ? TextOrigin::file_part : TextOrigin::file);
     rewritten = true;
     out.open_write(scratch);
@@ -80,7 +80,7 @@ std::string passes_of_the_check(const std::string& copy, const std::vector<std::
   // The numbering goes with the removal passes; without them it is a pass of its own.
   if (numbered && keys.empty()) {
     t.run.traps.install_skip();
-    InFile in(t.run.files, t.run.traps);
+    InFile in(t.run.files, &t.run.traps);
     in.open("SPEEDATA.CHK");
     EXPECT_TRUE(number_items(t.run, in));
     std::filesystem::rename("SPEEDATA.TMP", "SPEEDATA.CHK");

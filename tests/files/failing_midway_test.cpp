@@ -34,7 +34,7 @@ TEST(FailingMidway, AReadInTheMiddleOfAnItemGivesNoPartOfIt) {
     test::StepFileSystem files({"read " + file.name, 2});
     TestRun t({}, files);
     t.run.traps.install_skip();
-    InFile in(t.run.files, t.run.traps);
+    InFile in(t.run.files, &t.run.traps);
     in.open(file.name);
     EXPECT_EQ(in.read_item(), "first");
     t.run.current_text = "in hand";
@@ -55,7 +55,7 @@ TEST(FailingMidway, AReadInTheMiddleOfAnItemStopsTheRunUnderAStopTrap) {
   test::StepFileSystem files({"read " + file.name, 2});
   TestRun t({}, files);
   t.run.traps.install_stop({" The file could not be read."});
-  InFile in(t.run.files, t.run.traps);
+  InFile in(t.run.files, &t.run.traps);
   in.open(file.name);
   EXPECT_EQ(in.read_item(), "first");
   EXPECT_THROW(in.read_item(), ProgramEnd);
@@ -73,7 +73,7 @@ TEST(FailingMidway, AFailedWriteCutsBackTheLongLineItIsIn) {
     test::StepFileSystem files({"write " + name, failing});
     TestRun t({}, files);
     t.run.traps.install_skip();
-    OutFile out(t.run.files, t.run.traps);
+    OutFile out(t.run.files, &t.run.traps);
     out.open_write(name);
     out.text("before");
     out.line_end();

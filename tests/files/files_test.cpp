@@ -24,7 +24,7 @@ TEST(InFile, ReadsItemsAndNumbersUntilTheEnd) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "2 rows\r\n\"a,b\"\r\nlast");
   TestRun t;
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open(dir / "f");
   EXPECT_EQ(file.read_number_item(10), "2");
   EXPECT_EQ(file.read_item(), "rows");
@@ -39,7 +39,7 @@ TEST(InFile, UnderTheSkipTrapAFailingStepEmptiesTheCurrentTextAndTheRunGoesOn) {
   write_file(dir.path() / "one", "x\r\n");
   TestRun t;
   t.run.traps.install_skip();
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
 
   t.run.current_text = "2400";
   file.open(dir / "missing");
@@ -60,7 +60,7 @@ TEST(InFile, UnderAStopTrapAFailingStepShowsItsLinesAndEnds) {
   const ScratchDirectory dir;
   TestRun t;
   t.run.traps.install_stop({" first line", " second line"});
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   EXPECT_THROW(file.open(dir / "missing"), ProgramEnd);
   EXPECT_EQ(t.transcript(), "QLX_MORV 2.10\n first line\n second line\n");
 }
@@ -68,7 +68,7 @@ TEST(InFile, UnderAStopTrapAFailingStepShowsItsLinesAndEnds) {
 TEST(InFile, WithNoTrapAFailingStepIsNamedAndEnds) {
   const ScratchDirectory dir;
   TestRun t;
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   EXPECT_THROW(file.open(dir / "missing"), ProgramEnd);
   EXPECT_NE(t.transcript().find("could not open"), std::string::npos);
 }
@@ -77,7 +77,7 @@ TEST(InFile, ADirectoryCannotBeOpenedForReading) {
   const ScratchDirectory dir;
   TestRun t;
   t.run.traps.install_skip();
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open(dir.path().string());
   EXPECT_FALSE(file.is_open());
 }
@@ -88,7 +88,7 @@ TEST(InFile, AFailedReadEndsTheFileUnderTheSkipTrap) {
   test::StepFileSystem files("read " + (dir / "f"));
   TestRun t({}, files);
   t.run.traps.install_skip();
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open(dir / "f");
   t.run.current_text = "x";
   EXPECT_TRUE(file.at_end());
@@ -116,7 +116,7 @@ TEST_P(OutFileWrites, LeaveTheseBytesInTheFile) {
   const std::string name = dir / "f";
   if (c.before) write_file(name, *c.before);
   TestRun t;
-  OutFile file(t.run.files, t.run.traps);
+  OutFile file(t.run.files, &t.run.traps);
   if (c.append) {
     file.open_append(name);
   } else {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(AppendAtMark, OutFileWrites, ::testing::ValuesIn(kAppen
 TEST(OutFile, WritesToAFileThatIsNotOpenAreFailingSteps) {
   TestRun t;
   t.run.traps.install_skip();
-  OutFile file(t.run.files, t.run.traps);
+  OutFile file(t.run.files, &t.run.traps);
   file.open_write("");
   EXPECT_TRUE(file.had_failure());
   t.run.current_text = "14400";
@@ -199,7 +199,7 @@ TEST(OutFile, AWriteThatFailsIsAFailureOfTheFile) {
   test::StepFileSystem files("write " + name);
   TestRun t({}, files);
   t.run.traps.install_skip();
-  OutFile file(t.run.files, t.run.traps);
+  OutFile file(t.run.files, &t.run.traps);
   file.open_append(name);
   ASSERT_TRUE(file.is_open());
   file.text("2400");
@@ -215,7 +215,7 @@ TEST(OutFile, UndoAppendGivesBackExactlyWhatTheFileHeld) {
   const std::string before = "2400\r\n\x1atail";
   write_file(name, before);
   TestRun t;
-  OutFile file(t.run.files, t.run.traps);
+  OutFile file(t.run.files, &t.run.traps);
   file.open_append(name);
   file.text(std::string(100000, '9'));  // more than a buffer, so some of it is on disk
   EXPECT_TRUE(file.undo_append());
@@ -232,7 +232,7 @@ TEST(OutFile, WhatReachesTheDiskWhileWritingEndsWithAWholeLine) {
   const ScratchDirectory dir;
   const std::string name = dir / "TMPSPEED.DAT";
   TestRun t;
-  OutFile file(t.run.files, t.run.traps);
+  OutFile file(t.run.files, &t.run.traps);
   file.open_append(name);
   std::uintmax_t seen = 0;
   int flushes = 0;

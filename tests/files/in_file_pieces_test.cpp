@@ -13,7 +13,7 @@ namespace qlx {
 namespace {
 
 std::vector<std::string> file_items(RunContext& run, const std::string& name, bool in_pieces) {
-  InFile file(run.files, run.traps);
+  InFile file(run.files, &run.traps);
   file.open(name);
   std::vector<std::string> items;
   std::string item;
@@ -52,7 +52,7 @@ TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
   test::StepFileSystem files({"read " + (dir / "log"), 2});
   test::TestRun t({}, files);
   t.run.traps.install_skip();
-  InFile file(t.run.files, t.run.traps);
+  InFile file(t.run.files, &t.run.traps);
   file.open(dir / "log");
   EXPECT_FALSE(file.had_failure());
   t.run.current_text = "before";
@@ -67,7 +67,7 @@ TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
 
   file.open(dir / "log");  // opening again starts afresh
   EXPECT_FALSE(file.had_failure());
-  InFile missing(t.run.files, t.run.traps);
+  InFile missing(t.run.files, &t.run.traps);
   missing.open(dir / "none");
   EXPECT_TRUE(missing.had_failure());
 }
