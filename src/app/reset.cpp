@@ -17,7 +17,6 @@ void say(Console& console, std::string_view line) {
 
 void reset_speed_data(RunContext& run) {
   Console& console = run.console;
-  run.traps.install_skip();
   console.line_end();
   console.set_colour(15, 4);
   say(console, " Warning: This will delete your SPEEDATA.TXT ");
@@ -47,7 +46,6 @@ void reset_speed_data(RunContext& run) {
     return;
   }
   say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");
-  if (removed == RemoveResult::missing) run.traps.fail("delete SPEEDATA.TXT");
 }
 
 }  // namespace qlx

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/clock.hpp"
 #include "console/console.hpp"
@@ -46,6 +48,12 @@ struct RunContext {
   void tell_failure(std::string_view line) {
     errors.line(line);
     told_of_a_failure = true;
+  }
+  // Ends the run on a failure: `told` on standard error (the file as resolved and the
+  // system's reason), then the version string and `lines` on the console.
+  [[noreturn]] void stop(const std::vector<std::string>& lines, std::string_view told) {
+    tell_failure(told);
+    traps.stop_told(lines);
   }
   // A step that failed, with the failure as standard error tells it, for the trap in force:
   // a stop trap tells it as it ends the run; under the skip trap the run tells it and goes

@@ -15,12 +15,10 @@ RunLock::RunLock(RunContext& run, const std::string& directory, std::string_view
     outcome = lock_.lock(directory, true);
   }
   if (outcome == Outcome::taken) return;
-  run.traps.install_stop(
-      {" I could not lock " + std::string(shown) + " against other runs of QLX_MORV.",
-       " Nothing has been done. Program halted....."});
-  run.fail_told("lock " + directory,
-                "cannot lock " + resolved_name(directory) +
-                    " against other runs: " + platform::error_text(lock_.error()));
+  run.stop({" I could not lock " + std::string(shown) + " against other runs of QLX_MORV.",
+            " Nothing has been done. Program halted....."},
+           "cannot lock " + resolved_name(directory) +
+               " against other runs: " + platform::error_text(lock_.error()));
 }
 
 }  // namespace qlx
