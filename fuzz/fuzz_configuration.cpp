@@ -1,13 +1,11 @@
-// A configuration file of any bytes: the reader either reads 45 items or stops through the
-// trap, and never reads beyond the file.
+// A configuration file of any bytes: the reader either reads 45 items or tells why it
+// cannot, and never reads beyond the file.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "app/version.hpp"
 #include "config/configuration.hpp"
-#include "support/recorder.hpp"
 #include "text/number_text.hpp"
 
 namespace {
@@ -48,18 +46,9 @@ class OneTextFiles final : public qlx::FileSystem {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   OneTextFiles files(std::string_view(reinterpret_cast<const char*>(data), size));
-  qlx::test::RecorderSink sink;
-  qlx::Console console(sink);
-  qlx::test::ScriptedKeyboard keyboard;
-  qlx::test::FixedClock clock;
-  qlx::RunContext run(console, keyboard, clock, files);
-  run.version_string = qlx::kVersionString;
-  run.traps.install_stop({" stopped"});
-  try {
-    const qlx::Configuration config = qlx::read_configuration(run);
-    (void)qlx::number_text(config.spacer_rows);
-  } catch (const qlx::ProgramEnd&) {
-    if (sink.transcript() != run.version_string + "\n stopped\n") std::abort();
-  }
+  const qlx::ConfigurationRead read = qlx::read_configuration(files);
+  // Either a configuration or a reason, never both nor neither.
+  if (read.config.has_value() == !read.failure.empty()) std::abort();
+  if (read.config) (void)qlx::number_text(read.config->spacer_rows);
   return 0;
 }

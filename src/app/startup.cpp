@@ -63,23 +63,34 @@ void warn_of_a_shared_work_directory(RunContext& run, const std::string& work) {
                   mode + "); chmod go-w " + resolved_name(work) + " keeps them out");
 }
 
-// The configuration of the work directory, with the colour bulletin's name: the plain one
-// as DOS and Windows take it, without dots and blanks at its end, so that the two bulletins
-// keep one name (BULLT. gives BULLT.GR), and ".GR".
-Configuration board_configuration(RunContext& run, ItemLayout* layout = nullptr) {
-  Configuration config = read_configuration(run, layout);
-  config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
-  return config;
+// The lines of every command whose configuration cannot be read. Once the work directory
+// has been entered, standard error also names the starter configuration.
+const std::vector<std::string> kConfigurationNotFound = {
+    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."};
+
+std::string configuration_note(bool entered) {
+  return entered ? std::string("a starter configuration with a note on each item is ") +
+                       kStarterConfiguration
+                 : std::string();
 }
 
-// The stop of every command whose configuration cannot be read. Once the work directory
-// has been entered, standard error also names the starter configuration.
+// The stop of a configuration that cannot be read, for what a command does before its own
+// trap is in force.
 void install_configuration_stop(RunContext& run, bool entered) {
-  run.traps.install_stop(
-      {"; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."},
-      entered ? std::string("a starter configuration with a note on each item is ") +
-                    kStarterConfiguration
-              : std::string());
+  run.traps.install_stop(kConfigurationNotFound, configuration_note(entered));
+}
+
+// The configuration of the work directory, with the colour bulletin's name: the plain one
+// as DOS and Windows take it, without dots and blanks at its end, so that the two bulletins
+// keep one name (BULLT. gives BULLT.GR), and ".GR". A configuration that cannot be read
+// ends the run.
+Configuration board_configuration(RunContext& run, ItemLayout* layout = nullptr) {
+  ConfigurationRead read = read_configuration(run.files, layout);
+  if (!read.config)
+    run.stop(kConfigurationNotFound, read.failure + "; " + configuration_note(true));
+  Configuration& config = *read.config;
+  config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
+  return std::move(config);
 }
 
 // Makes the work directory the current one, under the stop of a configuration that cannot

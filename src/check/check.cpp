@@ -168,7 +168,7 @@ void check_speed_data(RunContext& run) {
   run.traps.install_skip();
   show_header(run);
   const bool line_numbers = ask_line_numbers(run);
-  std::optional<Configuration> numbered_config;
+  ConfigurationRead read;
   if (line_numbers) {
     run.console.text(
         "Making a line-number on each line in the SPEEDATA.CHK file, please wait.....");
@@ -178,8 +178,8 @@ void check_speed_data(RunContext& run) {
     // The numbering goes with the removal passes, which need the configuration first. When
     // it cannot be read, the copy is numbered on its own as it always was, and then the
     // configuration's failure ends the run.
-    numbered_config = read_whole_configuration(run);
-    if (!numbered_config) {
+    read = read_configuration(run.files);
+    if (!read.config) {
       if (!number_items(run, copy)) {
         stop_unnumbered(run, kNumbersNotWritten);
       }
@@ -187,7 +187,7 @@ void check_speed_data(RunContext& run) {
         stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
       }
       install_check_config_trap(run);
-      run.traps.fail("read " + std::string(kConfigurationFile));
+      run.traps.fail("read " + std::string(kConfigurationFile), read.failure);
     }
   }
 
@@ -195,8 +195,10 @@ void check_speed_data(RunContext& run) {
   if (!line_numbers) {
     copy.close();
     install_check_config_trap(run);
+    read = read_configuration(run.files);
+    if (!read.config) run.traps.fail("read " + std::string(kConfigurationFile), read.failure);
   }
-  const Configuration config = line_numbers ? *numbered_config : read_configuration(run);
+  const Configuration& config = *read.config;
   std::vector<std::string> keys;
   for (const SpeedClass& speed : config.speed_class) {
     if (speed.active()) keys.push_back(speed.key);

@@ -13,16 +13,13 @@
 namespace qlx {
 namespace {
 
-// The items of INI_MORV.TXT one after the other. A step that fails goes to the trap in
-// force, with the failure as standard error tells it: the file cannot be read, it holds
-// fewer than 45 items, or an item is longer than any item may be. After a failure the
-// items are empty.
+// The items of INI_MORV.TXT one after the other. After a step that failed (the file cannot
+// be read, it holds fewer than 45 items, or an item is longer than any item may be), the
+// items are empty and failure() tells the first failure.
 class ItemSource {
  public:
-  ItemSource(RunContext& run, ItemLayout* layout)
-      : run_(run), file_(run.files, &run.traps), layout_(layout) {
-    file_.open(kConfigurationFile);
-    failed_ = file_.had_failure();
+  ItemSource(FileSystem& files, ItemLayout* layout) : file_(files), layout_(layout) {
+    if (!file_.open(kConfigurationFile)) failure_ = file_.failure();
   }
 
   std::string text() {
@@ -31,15 +28,16 @@ class ItemSource {
     const bool read = file_.read_item_pieces([&item](std::string_view piece, bool) {
       item.append(piece.substr(0, kLongestItem + 1 - std::min(item.size(), kLongestItem + 1)));
     });
-    if (!read) failed_ = true;
+    if (!read) failure_ = file_.failure();
     note_end();
     return whole(std::move(item));
   }
 
   float number() {
     if (!ready()) return 0.0f;
-    std::string item = whole(file_.read_number_item(kLongestItem + 1));
-    failed_ = failed_ || file_.had_failure();
+    std::string item = file_.read_number_item(kLongestItem + 1);
+    if (file_.had_failure()) failure_ = file_.failure();
+    item = whole(std::move(item));
     note_end();
     const float value = to_single(leading_value(item));
     if (layout_ != nullptr) layout_->spacer_rows_text = std::move(item);
@@ -47,21 +45,19 @@ class ItemSource {
   }
 
   void close() { file_.close(); }
-  bool failed() const { return failed_; }
+  const std::string& failure() const { return failure_; }
 
  private:
   // True when the next item can be read.
   bool ready() {
     ++number_;
-    if (failed_) return false;
+    if (!failure_.empty()) return false;
     if (file_.at_end()) {
       // A read that fails tells its own failure; an end that comes too soon is told here.
-      failed_ = true;
-      if (!file_.had_failure()) {
-        run_.traps.fail("read " + std::string(kConfigurationFile),
-                        resolved_name(kConfigurationFile) + ": " + std::to_string(number_ - 1) +
-                            " items, " + std::to_string(kItems) + " needed");
-      }
+      failure_ = file_.had_failure()
+                     ? file_.failure()
+                     : resolved_name(kConfigurationFile) + ": " + std::to_string(number_ - 1) +
+                           " items, " + std::to_string(kItems) + " needed";
       return false;
     }
     return true;
@@ -75,20 +71,17 @@ class ItemSource {
 
   // The item, unless it is longer than an item may be.
   std::string whole(std::string item) {
-    if (failed_ || item.size() <= kLongestItem) return item;
-    failed_ = true;
-    run_.traps.fail("read " + std::string(kConfigurationFile),
-                    resolved_name(kConfigurationFile) + ": item " + std::to_string(number_) + " (" +
-                        item_name(number_) + ") is longer than " + std::to_string(kLongestItem) +
-                        " characters");
+    if (!failure_.empty() || item.size() <= kLongestItem) return item;
+    failure_ = resolved_name(kConfigurationFile) + ": item " + std::to_string(number_) + " (" +
+               item_name(number_) + ") is longer than " + std::to_string(kLongestItem) +
+               " characters";
     return {};
   }
 
-  RunContext& run_;
   InFile file_;
   ItemLayout* layout_;
   int number_ = 0;  // of the item being read
-  bool failed_;
+  std::string failure_;
 };
 
 // The texts of a configuration, file names apart.
@@ -155,10 +148,11 @@ void take_names_from_cp437(Configuration& config) {
   }
 }
 
-// The configuration, and whether a step failed while it was read.
-Configuration read_items(RunContext& run, bool& failed, ItemLayout* layout) {
+}  // namespace
+
+ConfigurationRead read_configuration(FileSystem& files, ItemLayout* layout) {
   Configuration config;
-  ItemSource items(run, layout);
+  ItemSource items(files, layout);
   config.since_text = items.text();
   config.board_name = items.text();
   config.spacer_rows = items.number();
@@ -171,13 +165,11 @@ Configuration read_items(RunContext& run, bool& failed, ItemLayout* layout) {
     speed.colour = items.text();
   }
   items.close();
-  failed = items.failed();
+  if (!items.failure().empty()) return {std::nullopt, items.failure()};
   take_texts_from_utf8(config);
   take_names_from_cp437(config);
-  return config;
+  return {std::move(config), {}};
 }
-
-}  // namespace
 
 std::string item_name(int number) {
   static const char* const kFirst[] = {"since_text",    "board_name",  "spacer_rows",
@@ -191,18 +183,6 @@ std::string shown_name(const std::string& name, const Configuration& config) {
   if (is_ascii(name) || !well_formed_utf8(name)) return name;
   static const bool system_in_utf8 = platform::terminal_uses_utf8() || platform::names_in_utf8();
   return config.taken_as_utf8 || system_in_utf8 ? utf8_shown_in_cp437(name) : name;
-}
-
-Configuration read_configuration(RunContext& run, ItemLayout* layout) {
-  bool failed = false;
-  return read_items(run, failed, layout);
-}
-
-std::optional<Configuration> read_whole_configuration(RunContext& run) {
-  bool failed = false;
-  Configuration config = read_items(run, failed, nullptr);
-  if (failed) return std::nullopt;
-  return config;
 }
 
 }  // namespace qlx

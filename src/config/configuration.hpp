@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/board_files.hpp"
-#include "run/run_context.hpp"
+#include "files/file_system.hpp"
 #include "text/item_reader.hpp"
 
 namespace qlx {
@@ -71,16 +71,19 @@ struct ItemLayout {
   std::string spacer_rows_text;
 };
 
+// What reading the configuration gave: the configuration, or nothing and why, as standard
+// error tells it ("/srv/bbs/QLX_PROG/INI_MORV.TXT: 44 items, 45 needed").
+struct ConfigurationRead {
+  std::optional<Configuration> config;
+  std::string failure;
+};
+
 // Reads the 45 items of INI_MORV.TXT in the current directory (item 3 as a number, the
 // others as texts) and closes the file. A file whose items are UTF-8 with characters
 // beyond ASCII, all of them in code page 437, has its texts, file names apart, turned into
-// code page 437; any other is code page 437 already. A failing step, a missing file, too
-// few items or one longer than kLongestItem among them, goes to the trap in force, with
-// the failure as standard error tells it ("INI_MORV.TXT: 44 items, 45 needed"). `layout`,
-// when given, learns how the items stood.
-Configuration read_configuration(RunContext& run, ItemLayout* layout = nullptr);
-// The same, for a caller that goes on after a failing step (under the skip trap): nothing
-// when a step failed.
-std::optional<Configuration> read_whole_configuration(RunContext& run);
+// code page 437; any other is code page 437 already. It cannot be read when a step fails,
+// the file is missing, or it holds too few items or one longer than kLongestItem.
+// `layout`, when given, learns how the items stood.
+ConfigurationRead read_configuration(FileSystem& files, ItemLayout* layout = nullptr);
 
 }  // namespace qlx

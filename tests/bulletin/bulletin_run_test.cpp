@@ -68,8 +68,7 @@ class BoardHere {
       : here_(dir_.path()) {
     write_file(dir_.path() / "INI_MORV.TXT", test::crlf_lines(lines));
     TestRun reader;
-    reader.run.traps.install_stop({" no configuration"});
-    config_ = read_configuration(reader.run);
+    config_ = read_configuration(reader.run.files).config.value();
     config_.colour_bulletin_file = config_.bulletin_file + ".GR";
   }
 

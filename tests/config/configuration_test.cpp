@@ -16,13 +16,15 @@ namespace {
 using test::board_lines;
 using test::crlf_lines;
 
-// Reads a configuration file of the given bytes under a stop trap.
+// Reads a configuration file of the given bytes, which must read.
 Configuration read(const std::string& bytes, test::TestRun& t) {
   const test::ScratchDirectory dir;
   test::write_file(dir.path() / kConfigurationFile, bytes);
   const test::CurrentDirectory here(dir.path());
-  t.run.traps.install_stop({" stopped"});
-  return read_configuration(t.run);
+  ConfigurationRead read = read_configuration(t.run.files);
+  EXPECT_EQ(read.failure, "");
+  EXPECT_EQ(read.config.has_value(), read.failure.empty());
+  return read.config.value_or(Configuration());
 }
 
 // The layout tells which items share a line: an unquoted comma, text behind the number of
@@ -65,9 +67,8 @@ TEST(Configuration, LayoutTellsWhatEndedEachItem) {
     const test::ScratchDirectory dir;
     test::write_file(dir.path() / kConfigurationFile, crlf_lines(lines));
     const test::CurrentDirectory here(dir.path());
-    t.run.traps.install_stop({" stopped"});
     ItemLayout layout;
-    read_configuration(t.run, &layout);
+    EXPECT_TRUE(read_configuration(t.run.files, &layout).config) << row.name;
     for (std::size_t i = 0; i < row.ends.size(); ++i) {
       EXPECT_EQ(layout.ends[i], row.ends[i]) << row.name << ": item " << i + 1;
     }
@@ -175,15 +176,16 @@ TEST(Configuration, StandardErrorSaysWhatIsWrongWithTheFile) {
     test::write_file(dir.path() / kConfigurationFile, row.bytes);
     const test::CurrentDirectory here(dir.path());
     test::TestRun t;
-    t.run.traps.install_stop({" stopped"});
+    const ConfigurationRead read = read_configuration(t.run.files);
     if (row.told.empty()) {
-      EXPECT_EQ(read_configuration(t.run).speed_class[14].key, std::string(kLongestItem, 'k'));
-      EXPECT_TRUE(t.errors.lines.empty());
+      ASSERT_TRUE(read.config);
+      EXPECT_EQ(read.config->speed_class[14].key, std::string(kLongestItem, 'k'));
+      EXPECT_EQ(read.failure, "");
       continue;
     }
-    EXPECT_THROW(read_configuration(t.run), ProgramEnd) << row.told;
+    EXPECT_FALSE(read.config) << row.told;
     const std::string file = std::filesystem::absolute(kConfigurationFile).string();
-    EXPECT_EQ(t.errors.lines, std::vector<std::string>{file + row.told});
+    EXPECT_EQ(read.failure, file + row.told);
   }
 }
 
@@ -199,24 +201,16 @@ TEST(Configuration, LeadingTabsAreNoPartOfAnItemsLength) {
   EXPECT_EQ(c.board_name, "Night Harbour");
   EXPECT_EQ(c.spacer_rows, 2.0f);
   EXPECT_EQ(c.speed_class[14].key, std::string(kLongestItem, 'k'));
-  EXPECT_TRUE(t.errors.lines.empty());
 }
 
-TEST(Configuration, FortyFourItemsAreLikeAMissingFile) {
-  std::vector<std::string> lines = board_lines();
-  lines.pop_back();
-  test::TestRun t;
-  EXPECT_THROW(read(crlf_lines(lines), t), ProgramEnd);
-  EXPECT_EQ(t.transcript(), "QLX_MORV 2.10\n stopped\n");
-}
-
-TEST(Configuration, MissingFileGoesToTheTrap) {
+TEST(Configuration, AMissingFileTellsItsResolvedNameAndTheReason) {
   const test::ScratchDirectory dir;
   const test::CurrentDirectory here(dir.path());
   test::TestRun t;
-  t.run.traps.install_stop({" stopped"});
-  EXPECT_THROW(read_configuration(t.run), ProgramEnd);
-  EXPECT_EQ(t.transcript(), "QLX_MORV 2.10\n stopped\n");
+  const ConfigurationRead read = read_configuration(t.run.files);
+  EXPECT_FALSE(read.config);
+  EXPECT_EQ(read.failure, "cannot read " + std::filesystem::absolute(kConfigurationFile).string() +
+                              ": No such file or directory");
 }
 
 TEST(Configuration, LayoutRules) {

@@ -1,5 +1,6 @@
-// A system where the converter between character sets cannot be found. This test program makes iconv_open fail for every conversion: it defines the
-// function itself, and the program's libraries, linked into it, call that one.
+// A system where the converter between character sets cannot be found. This test program makes
+// iconv_open fail for every conversion: it defines the function itself, and the program's
+// libraries, linked into it, call that one.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -51,11 +52,11 @@ TEST(NoConverter, TheConfigurationIsReadAllTheSame) {
   test::write_file(dir.path() / kConfigurationFile, "\xEF\xBB\xBF" + test::crlf_lines(lines));
   const test::CurrentDirectory here(dir.path());
   test::TestRun t;
-  t.run.traps.install_stop({" stopped"});
-  const Configuration config = read_configuration(t.run);
+  const Configuration config = read_configuration(t.run.files).config.value();
   EXPECT_EQ(config.board_name, "Caf\x82 Nord");
-  EXPECT_EQ(config.speed_class[0].key, "l\x94"
-                                       "cal");
+  EXPECT_EQ(config.speed_class[0].key,
+            "l\x94"
+            "cal");
   EXPECT_EQ(config.speed_class[1].key, "2400");
   EXPECT_EQ(config.log_file[0], "CALLS1.LOG");
 }
