@@ -19,9 +19,7 @@ namespace qlx {
 
 // The counting state that the class walk, the rows and the summary share.
 struct BulletinTally {
-  explicit BulletinTally(std::string& current_text) : class_key(current_text) {}
-
-  std::string& class_key;  // the run's current_text, so the skip trap empties it
+  std::string class_key;  // emptied by a failing step of the bulletin's files
   std::string class_colour;
   float class_count = 0.0f;
   float item_total = 0.0f;
@@ -30,11 +28,23 @@ struct BulletinTally {
   std::string top_key;
 };
 
+// BLT goes on past a failing step of its files, and the summary tells of it; the step
+// empties the class key in hand, so that a row whose writing failed is ended with the key
+// empty and the next class starts anew.
+class KeyEmptier final : public FailureReporter {
+ public:
+  explicit KeyEmptier(std::string& key) : key_(key) {}
+  void fail(std::string_view /*step*/, std::string_view /*failure*/) override { key_.clear(); }
+
+ private:
+  std::string& key_;
+};
+
 class BulletinCommand {
  public:
   BulletinCommand(RunContext& run, const Configuration& config, BulletinFiles files);
 
-  // Installs the skip trap, opens the speed data and both bulletin files, shows the
+  // Opens the speed data and both bulletin files, shows the
   // console title and writes the heads of both files.
   void write_bulletin_head();
   // Counts and reports every active speed class and writes its rows.
@@ -70,11 +80,12 @@ class BulletinCommand {
   RunContext& run_;
   const Configuration& config_;
   const BulletinFiles files_;
+  BulletinTally tally_;
+  KeyEmptier key_emptier_{tally_.class_key};
   InFile speed_data_;
   OutFile plain_;
   OutFile colour_;
   BulletinPieces pieces_;
-  BulletinTally tally_;
   SpeedCounts counts_;
   bool speed_data_unreadable_ = false;  // it exists but could not be read to its end
 };

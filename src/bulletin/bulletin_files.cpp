@@ -81,13 +81,11 @@ BulletinCommand::BulletinCommand(RunContext& run, const Configuration& config, B
     : run_(run),
       config_(config),
       files_(std::move(files)),
-      speed_data_(run.files, &run.traps),
-      plain_(run.files, &run.traps),
-      colour_(run.files, &run.traps),
-      tally_(run.current_text) {}
+      speed_data_(run.files, &key_emptier_),
+      plain_(run.files, &key_emptier_),
+      colour_(run.files, &key_emptier_) {}
 
 void BulletinCommand::write_bulletin_head() {
-  run_.traps.install_skip();
   speed_data_.open(kSpeedDataFile);
   speed_data_unreadable_ =
       !speed_data_.is_open() && run_.files.exists(kSpeedDataFile).value_or(true);
