@@ -291,8 +291,7 @@ void add_waiting_speeds(RunContext& run) {
   console.line_end();
   console.line_end();
   if (run.told_of_a_failure) run.traps.stop_told(lines);
-  run.traps.install_stop(std::move(lines));
-  run.traps.fail("add the speeds that wait in TMPSPEED.DAT", failure);
+  run.stop(lines, failure);
 }
 
 }  // namespace qlx

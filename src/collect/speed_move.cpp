@@ -279,10 +279,9 @@ void repair_unfinished_run(RunContext& run, bool speeds_wait) {
   }
   const std::string failure = "cannot set right what an earlier GET left in " +
                               resolved_name(kWorkDirectoryHere) + ": " + run.files.failure_reason();
-  run.traps.install_stop(
-      {" An earlier GET did not finish, and what it left could not be set right.",
-       " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."});
-  run.fail_told("set right what an earlier GET left", failure);
+  run.stop({" An earlier GET did not finish, and what it left could not be set right.",
+            " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."},
+           failure);
 }
 
 namespace {
@@ -317,13 +316,12 @@ std::optional<LogMarks> read_log_marks(RunContext& run) {
   }
   // Another program that holds it open is no reason to count every log again.
   const bool in_use = failure == platform::error_text(platform::kFileInUse);
-  run.traps.install_stop(
+  run.stop(
       {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
        in_use ? " Another program has it open. Nothing has been changed; run GET again later."
-              : " Nothing has been changed. To count every log again from its start, delete it."});
-  run.fail_told("read LOGMARKS.DAT", "cannot read " + resolved_name(kLogMarksFile) + ": " +
-                                         (failure.empty() ? "it cannot be read" : failure));
-  return std::nullopt;
+              : " Nothing has been changed. To count every log again from its start, delete it."},
+      "cannot read " + resolved_name(kLogMarksFile) + ": " +
+          (failure.empty() ? "it cannot be read" : failure));
 }
 
 }  // namespace qlx
