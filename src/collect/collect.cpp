@@ -1,8 +1,6 @@
 #include "collect/collect.hpp"
 
 #include "collect/log_scanner.hpp"
-#include "collect/speed_filter.hpp"
-
 #include "collect/speed_move.hpp"
 #include "config/board_files.hpp"
 #include "run/run_lock.hpp"
@@ -63,7 +61,7 @@ void collect_speeds(RunContext& run, const Configuration& config) {
       if (!switched_off(slot)) scan_log(run, slot, shown_name(slot, config), speeds);
     }
   }
-  filter_speeds(run, speeds, collected);
+  move_speeds(run, speeds, collected);
 }
 
 }  // namespace qlx

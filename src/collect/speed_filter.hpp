@@ -1,32 +1,64 @@
-// The speed filter of GET: the values that can be speeds moved from TMPSPEED.DAT to the end
-// of SPEEDATA.TXT.
+// The speed filter of GET: which values of TMPSPEED.DAT are speeds, each kept one with its
+// mark on the console.
 #pragma once
 
-#include <optional>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-#include "collect/log_marks.hpp"
+#include "collect/marks.hpp"
+#include "console/console.hpp"
 #include "files/files.hpp"
-#include "run/run_context.hpp"
 
 namespace qlx {
 
-// What GET has in hand when it moves the speeds: with log marks on, the marks the logs
-// have once the speeds are moved.
-struct Collected {
-  std::optional<LogMarks> marks;
+// Keeps "local" and the values of 3 to 5 characters, each with its mark but "local". When a
+// failing step may write to the console (`in_runs` false), the marks go one by one.
+class ValueFilter {
+ public:
+  ValueFilter(Console& console, bool in_runs, OutFile& speed_data)
+      : marks_(console, in_runs), speed_data_(speed_data) {}
+
+  void take(std::string_view value) {
+    ++values_;
+    if (value != "local" && (value.size() < 3 || value.size() > 5)) {
+      marks_.add('d');
+      return;
+    }
+    // The value and its line end in one write.
+    std::array<char, 7> line{};
+    value.copy(line.data(), value.size());
+    line[value.size()] = '\r';
+    line[value.size() + 1] = '\n';
+    speed_data_.whole_line(std::string_view(line.data(), value.size() + 2));
+    if (value != "local") marks_.add('s');
+  }
+
+  void flush_marks() { marks_.flush(); }
+  std::uint64_t values() const { return values_; }
+
+ private:
+  Marks marks_;
+  OutFile& speed_data_;
+  std::uint64_t values_ = 0;
 };
 
-// Closes `speeds` (TMPSPEED.DAT) and moves its values that can be speeds to the end of
-// SPEEDATA.TXT, with a mark for each, then shows the closing lines and deletes TMPSPEED.DAT.
-// With log marks, the marks advance in the same durable move. When not every value could
-// be moved, SPEEDATA.TXT is given back what it held and the marks stay; without marks
-// TMPSPEED.DAT is kept for the next run, with them the logs stay the record.
-void filter_speeds(RunContext& run, OutFile& speeds, const Collected& collected);
+// A value that arrives in pieces, kept up to one character more than a value that can be
+// kept has: enough to decide on a value of any length.
+class ValuePieces {
+ public:
+  void feed(std::string_view piece) {
+    head_ += piece.substr(0, kKept - std::min(kKept, head_.size()));
+  }
+  std::string_view value() const { return head_; }
+  void clear() { head_.clear(); }
 
-// For a board that takes up log marks: moves the values that an earlier GET without them
-// left in TMPSPEED.DAT to the end of SPEEDATA.TXT, as filter_speeds moves them, with a mark
-// for each, and deletes TMPSPEED.DAT, before anything is taken from the logs. When that
-// cannot be done the run stops, with SPEEDATA.TXT as it was and the values still waiting.
-void add_waiting_speeds(RunContext& run);
+ private:
+  static constexpr std::size_t kKept = 6;
+  std::string head_;
+};
 
 }  // namespace qlx
