@@ -5,7 +5,7 @@
 #include <array>
 
 #include "collect/logon_item.hpp"
-#include "collect/marks.hpp"
+#include "collect/progress.hpp"
 #include "config/board_files.hpp"
 #include "files/dos_names.hpp"
 #include "files/refused_files.hpp"
@@ -26,12 +26,12 @@ void show_log_header(Console& console, const std::string& name) {
   console.line_end();
 }
 
-// Writes the mark of a logon and its speed value. A board's logs hold few different speeds,
-// so the texts of the last ones are kept. Under the skip trap of the scan nothing else
-// writes to the console, so the marks go in runs.
+// Writes the progress character of a logon and its speed value. A board's logs hold few different
+// speeds, so the texts of the last ones are kept. Under the skip trap of the scan nothing else
+// writes to the console, so the progress characters go in runs.
 class LogonRecorder {
  public:
-  LogonRecorder(Console& console, OutFile& speeds) : marks_(console, true), speeds_(speeds) {}
+  LogonRecorder(Console& console, OutFile& speeds) : progress_(console, true), speeds_(speeds) {}
 
   void record(const Logon& logon) {
     switch (logon.kind) {
@@ -39,11 +39,11 @@ class LogonRecorder {
       case LogonKind::dropped:
         return;
       case LogonKind::local:
-        marks_.add('l');
+        progress_.add('l');
         speeds_.whole_line("local\r\n");
         return;
       case LogonKind::speed:
-        marks_.add('s');
+        progress_.add('s');
         speeds_.whole_line(speed_line(logon.speed));
         return;
     }
@@ -68,7 +68,7 @@ class LogonRecorder {
     return slot.line;
   }
 
-  Marks marks_;
+  Progress progress_;
   OutFile& speeds_;
   std::array<Known, 16> known_;
   std::size_t known_count_ = 0;
@@ -258,7 +258,7 @@ void scan_log(RunContext& run, const std::string& name, const std::string& shown
   show_log_header(run.console, shown);
   if (!opened) return;
   {
-    LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
+    LogonRecorder recorder(run.console, speeds);  // its last progress characters go when it does
     record_logons(log, recorder);
   }
   log.close();
@@ -274,7 +274,7 @@ void scan_log_from_mark(RunContext& run, const std::string& name, const std::str
   if (!resolved) return;
   const std::uintmax_t speeds_before = speeds.length();
   if (log.is_open()) {
-    LogonRecorder recorder(run.console, speeds);  // its last marks go when it does
+    LogonRecorder recorder(run.console, speeds);  // its last progress characters go when it does
     take_part(log, *resolved, book, recorder);
   }
   log.close();

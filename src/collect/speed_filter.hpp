@@ -9,23 +9,24 @@
 #include <string>
 #include <string_view>
 
-#include "collect/marks.hpp"
+#include "collect/progress.hpp"
 #include "console/console.hpp"
 #include "files/files.hpp"
 
 namespace qlx {
 
-// Keeps "local" and the values of 3 to 5 characters, each with its mark but "local". When a
-// failing step may write to the console (`in_runs` false), the marks go one by one.
+// Keeps "local" and the values of 3 to 5 characters, each with its progress character but "local".
+// When a failing step may write to the console (`in_runs` false), the progress characters go one by
+// one.
 class ValueFilter {
  public:
   ValueFilter(Console& console, bool in_runs, OutFile& speed_data)
-      : marks_(console, in_runs), speed_data_(speed_data) {}
+      : progress_(console, in_runs), speed_data_(speed_data) {}
 
   void take(std::string_view value) {
     ++values_;
     if (value != "local" && (value.size() < 3 || value.size() > 5)) {
-      marks_.add('d');
+      progress_.add('d');
       return;
     }
     // The value and its line end in one write.
@@ -34,14 +35,14 @@ class ValueFilter {
     line[value.size()] = '\r';
     line[value.size() + 1] = '\n';
     speed_data_.whole_line(std::string_view(line.data(), value.size() + 2));
-    if (value != "local") marks_.add('s');
+    if (value != "local") progress_.add('s');
   }
 
-  void flush_marks() { marks_.flush(); }
+  void flush_progress() { progress_.flush(); }
   std::uint64_t values() const { return values_; }
 
  private:
-  Marks marks_;
+  Progress progress_;
   OutFile& speed_data_;
   std::uint64_t values_ = 0;
 };

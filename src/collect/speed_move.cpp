@@ -422,7 +422,7 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
                          filter.take(read ? pieces.value() : std::string_view());
                          pieces.clear();
                        });
-    filter.flush_marks();
+    filter.flush_progress();
     outcome.values = filter.values();
     const bool all_read = values.is_open() && !values.had_failure();
     values.close();

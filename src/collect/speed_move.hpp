@@ -45,7 +45,7 @@ struct Collected {
 };
 
 // Closes `speeds` (TMPSPEED.DAT) and moves its values that can be speeds (see ValueFilter)
-// to the end of SPEEDATA.TXT, with a mark for each, then shows the closing lines and
+// to the end of SPEEDATA.TXT, with a progress character for each, then shows the closing lines and
 // deletes TMPSPEED.DAT. With log marks, the marks advance in the same durable move. When
 // not every value could be moved, SPEEDATA.TXT is given back what it held and the marks
 // stay; without marks TMPSPEED.DAT is kept for the next run, with them the logs stay the
@@ -53,8 +53,8 @@ struct Collected {
 void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected);
 
 // For a board that takes up log marks: moves the values that an earlier GET without them
-// left in TMPSPEED.DAT to the end of SPEEDATA.TXT, as move_speeds moves them, with a mark
-// for each, and deletes TMPSPEED.DAT, before anything is taken from the logs. When that
+// left in TMPSPEED.DAT to the end of SPEEDATA.TXT, as move_speeds moves them, with a
+// progress character for each, and deletes TMPSPEED.DAT, before anything is taken from the logs. When that
 // cannot be done the run stops, with SPEEDATA.TXT as it was and the values still waiting.
 void add_waiting_speeds(RunContext& run);
 

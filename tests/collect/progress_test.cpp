@@ -1,5 +1,5 @@
-// Marks written in runs look exactly as marks written one by one.
-#include "collect/marks.hpp"
+// Progress characters written in runs look exactly as characters written one by one.
+#include "collect/progress.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ struct Screen {
   Console console{sink};
 };
 
-TEST(Marks, InRunsShowAsOneByOneFromEveryColumn) {
+TEST(Progress, InRunsShowAsOneByOneFromEveryColumn) {
   for (int start = 0; start <= 81; ++start) {
     for (const int count : {0, 1, 2, 79, 80, 81, 160, 161, 250}) {
       Screen one_by_one;
@@ -25,23 +25,23 @@ TEST(Marks, InRunsShowAsOneByOneFromEveryColumn) {
       }
       for (int i = 0; i < count; ++i) one_by_one.console.text(i % 3 == 0 ? "d" : "s");
       {
-        Marks marks(in_runs.console, true);
-        for (int i = 0; i < count; ++i) marks.add(i % 3 == 0 ? 'd' : 's');
+        Progress progress(in_runs.console, true);
+        for (int i = 0; i < count; ++i) progress.add(i % 3 == 0 ? 'd' : 's');
       }
-      // What follows the marks lands where it would.
+      // What follows the characters lands where it would.
       one_by_one.console.text("end");
       in_runs.console.text("end");
       ASSERT_EQ(in_runs.sink.transcript(), one_by_one.sink.transcript())
-          << "from column " << start + 1 << ", " << count << " marks";
+          << "from column " << start + 1 << ", " << count << " characters";
       ASSERT_EQ(in_runs.console.column(), one_by_one.console.column());
     }
   }
 }
 
-TEST(Marks, OneByOneEachGoesAtOnce) {
+TEST(Progress, OneByOneEachGoesAtOnce) {
   Screen screen;
-  Marks marks(screen.console, false);
-  marks.add('s');
+  Progress progress(screen.console, false);
+  progress.add('s');
   EXPECT_EQ(screen.sink.transcript(), "s");
 }
 

@@ -1,5 +1,5 @@
-// The progress marks of GET: one character per logon or value, running on along the
-// console line.
+// The progress characters of GET: one per logon or value, running on along the console
+// line.
 #pragma once
 
 #include <array>
@@ -10,26 +10,26 @@
 
 namespace qlx {
 
-// Writes marks to the console. While nothing else can write to the console in between
+// Writes progress characters to the console. While nothing else can write to the console in between
 // (`in_runs`), they go in runs of as many as fit on the rest of the line, which the console
-// shows exactly as marks written one by one; else each goes at once.
-class Marks {
+// shows exactly as characters written one by one; else each goes at once.
+class Progress {
  public:
-  Marks(Console& console, bool in_runs) : console_(console), in_runs_(in_runs) { start_run(); }
-  ~Marks() { flush(); }
-  Marks(const Marks&) = delete;
-  Marks& operator=(const Marks&) = delete;
+  Progress(Console& console, bool in_runs) : console_(console), in_runs_(in_runs) { start_run(); }
+  ~Progress() { flush(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
 
-  void add(char mark) {
+  void add(char character) {
     if (!in_runs_) {
-      console_.text(std::string_view(&mark, 1));
+      console_.text(std::string_view(&character, 1));
       return;
     }
-    run_[size_++] = mark;
+    run_[size_++] = character;
     if (size_ == room_) flush();
   }
 
-  // Writes the marks of the run so far.
+  // Writes the characters of the run so far.
   void flush() {
     if (size_ == 0) return;
     console_.text(std::string_view(run_.data(), size_));
@@ -39,7 +39,7 @@ class Marks {
 
  private:
   void start_run() {
-    // Right after column 80 the next mark begins a new line.
+    // Right after column 80 the next character begins a new line.
     const int column = console_.column();
     room_ = column > Console::kWidth ? Console::kWidth
                                      : static_cast<std::size_t>(Console::kWidth + 1 - column);
