@@ -12,7 +12,7 @@
 #include "check/numbered_lines.hpp"
 #include "config/board_files.hpp"
 #include "text/item_reader.hpp"
-#include "text/key_lookup.hpp"
+#include "config/key_lookup.hpp"
 
 namespace qlx {
 namespace {
