@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::size_t kLinesChunk = std::size_t{1} << 14;
 
+// Gives `head`, the first bytes held of an item, as its next piece once it is due, unless it
+// is empty.
+bool give_head(bool& due, const std::string& head, std::string_view& piece) {
+  if (!due) return false;
+  due = false;
+  piece = head;
+  return !head.empty();
+}
+
 // The text that the items of `items` make, each on a line of its own, as a pass writes
 // them; read as a reader asks for more of it, and never beyond the end of a line at once,
 // so that a reader that has taken a whole line has all that it was given.
@@ -85,13 +94,7 @@ class Pass final : public PieceItems {
   }
 
   bool next_piece(std::string_view& piece) override {
-    if (head_due_) {
-      head_due_ = false;
-      if (!head_.empty()) {
-        piece = head_;
-        return true;
-      }
-    }
+    if (give_head(head_due_, head_, piece)) return true;
     if (!rest_.empty()) {
       piece = rest_;
       rest_ = {};
@@ -183,13 +186,7 @@ class CopyItems final : public PieceItems {
   }
 
   bool next_piece(std::string_view& piece) override {
-    if (head_due_) {
-      head_due_ = false;
-      if (!head_.empty()) {
-        piece = head_;
-        return true;
-      }
-    }
+    if (give_head(head_due_, head_, piece)) return true;
     if (!open_) return false;
     open_ = copy_.next_piece(piece);
     return open_;
