@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/key_lookup.hpp"
+#include "config/key_lookup.hpp"
 
 namespace qlx {
 

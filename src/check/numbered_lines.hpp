@@ -7,8 +7,8 @@
 
 namespace qlx {
 
-// Appends "Line ", the counter as pattern_text lays it out with "######" (right-aligned in
-// six places, or "%" and the whole number when it needs more), and " - ".
+// Appends "Line ", the counter as pattern_text lays it out with "######" (see
+// append_field), and " - ".
 void append_line_prefix(std::string& line, std::uint64_t counter);
 
 // The prefixes of the numbered lines one after the other, the first for counter 1.
@@ -19,8 +19,8 @@ class LinePrefixes {
 
  private:
   std::uint64_t counter_ = 0;
-  std::string text_ = "Line      0 - ";  // the last prefix, counted up in place
-  std::size_t last_digit_ = 10;
+  std::string text_;             // the last prefix, counted up in place
+  std::size_t first_digit_ = 0;  // where its digits begin
 };
 
 // The most digits of a line number: those of the largest counter.

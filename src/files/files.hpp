@@ -74,9 +74,6 @@ class InFile {
   void visit_plain_items(Visit&& visit) {
     if (reader_ != nullptr) reader_->visit_plain_items(visit);
   }
-  // False when the next item is known not to be a quoted one (see
-  // ItemReader::next_may_be_quoted).
-  bool next_may_be_quoted() const { return reader_ == nullptr || reader_->next_may_be_quoted(); }
 
   // Hands `visit` every item up to the end of the file, as a view that is valid during
   // the call: the same as reading items while the file is not at its end, only faster.

@@ -90,17 +90,16 @@ bool ItemReader::skip_items_without(const block_kernels::BytePairs& pairs) {
 }
 
 bool ItemReader::read_whole_item(std::string_view& item) {
-  if (position_ == end_) return false;
   const char* const data = buffer_.data();
-  const char first = data[position_];
-  if (first == ' ' || first == '\t' || first == '"') return false;
   const char* const stop = block_kernels::find_stop(data + position_, data + end_, false);
   const auto at = static_cast<std::size_t>(stop - data);
-  if (at + 1 >= end_ || at == position_ || *stop == '\0' || stop[-1] == ' ') return false;
+  const std::string_view text(data + position_, at - position_);
+  if (at + 1 >= end_ || *stop == '\0' || !item_scan::plain_item(text, stop[0], stop[1])) {
+    return false;
+  }
   forget_scan();
-  item = std::string_view(data + position_, at - position_);
-  position_ = at + 1;
-  if (*stop != ',') consume_line_end(*stop);  // the byte behind the stop is at hand
+  item = text;
+  position_ = at + 1 + static_cast<std::size_t>(stop[0] == '\r' && stop[1] == '\n');
   return true;
 }
 
@@ -299,16 +298,6 @@ void ItemReader::step_quoted() {
     item_.body = segment;
     item_.body_whole = !item_.handed_over && item_.closing;
   }
-}
-
-std::optional<std::string> read_back(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  TextSource source(line);
-  ItemReader reader(source, line.size(), TextOrigin::typed_line);
-  std::string item;
-  if (reader.read_item(item) != ItemEnd::line_end || !reader.at_end()) return std::nullopt;
-  return item;
 }
 
 std::optional<std::string> single_item(std::string_view line) {

@@ -70,20 +70,9 @@ class ItemReader {
   bool piece_is_whole() const { return item_.whole; }
   ItemEnd item_end() const { return item_.end; }
 
-  // False when the next item is known not to be a quoted one: something other than a
-  // double quote follows the blanks ahead in the buffer. Nothing is read.
-  bool next_may_be_quoted() const {
-    std::size_t at = position_;
-    while (at < end_ && buffer_[at] == ' ') ++at;
-    return at == end_ || buffer_[at] == '"';
-  }
-
-  // The common case of read_item, done in place: an unquoted item with nothing to trim or
-  // drop that ends at a comma or line end found ahead in the buffer. The view stays valid until
-  // the next read. False, with nothing read, when the item needs read_item. Such a plain item
-  // is its own bytes: written on a line of its own, it reads back as itself (see read_back);
-  // so does a line of a plain item that is not empty behind a text that begins with no
-  // blank, tab or quote and holds no comma, CR or LF.
+  // The common case of read_item, done in place: a plain item (see item_scan::plain_item)
+  // that ends at a comma or line end found ahead in the buffer. The view stays valid until
+  // the next read. False, with nothing read, when the item needs read_item.
   bool read_plain_item(std::string_view& item) {
     PlainScan scan(*this);
     const bool read = scan.next(item);
@@ -108,12 +97,10 @@ class ItemReader {
     }
   }
 
-  // The common case of read_item_pieces, done in place: an unquoted item that begins with
-  // no blank, tab or quote, ends with no blank, holds no NUL byte and ends at a comma or a
-  // line end that lies in the buffer with the byte behind it. The view stays valid until
-  // the next read. False, with nothing read, when the item needs read_item_pieces. Unlike
-  // read_plain_item it looks at this one item alone, without classifying the blocks ahead:
-  // the way to take the few items that lie far apart.
+  // The same for one item alone: a plain item that ends at a comma or a line end that lies
+  // in the buffer with the byte behind it, found without classifying the blocks ahead: the
+  // way to take the few items that lie far apart. The view stays valid until the next read.
+  // False, with nothing read, when the item needs read_item_pieces.
   bool read_whole_item(std::string_view& item);
 
   // Passes over the items that can hold neither of the byte pairs, and stops at the start
@@ -128,6 +115,10 @@ class ItemReader {
   // and quotes are ordinary. Of an item longer than `kept` characters, the first `kept`
   // are kept: the tabs at its start, which are no part of it, are not counted.
   ItemEnd read_number_item(std::string& item, std::size_t kept = std::string::npos);
+
+  // Reads on from a source that has ended, where the text ended at the start of an item:
+  // for a source that gives its text as it comes and has more of it since.
+  void read_on() { source_done_ = false; }
 
   // True when a read from the source failed since the last call. After a failure the
   // text counts as ended.
@@ -227,28 +218,32 @@ class ItemReader {
   };
 
   // Hands `visit` the items of the ordinary lines from the read position on, block after
-  // block of 64 bytes (with the byte behind each readable): lines that end in CR LF and hold
-  // no other byte of at most a comma, whose items are plain. It stops at the first block
-  // that is otherwise, as the first block is when it begins with an LF, and at the second
-  // block in a row without a line end (a long line goes to the scan). False when it took
-  // no item.
+  // block of 64 bytes (with the byte behind each readable): lines that are not empty, end in
+  // CR LF and hold no other byte of at most a comma, whose items are plain. It stops at the
+  // first block that is otherwise, as the first block is when it begins with an LF, and at
+  // the second block in a row without a line end (a long line goes to the scan). False when
+  // it took no item.
   template <typename Visit>
   [[gnu::always_inline]] bool visit_lines(Visit& visit) {
     constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
     const char* const data = buffer_.data();
     const char* const end = data + end_;
     const char* const from = data + position_;
-    const char* start = from;  // of the next item
-    int without = 0;           // blocks in a row without a line end
+    const char* start = from;      // of the next item
+    int without = 0;               // blocks in a row without a line end
+    std::uint64_t line_start = 1;  // a line begins at the first byte of the block
     for (const char* block = from; end - block > 64; block += 64) {
       const block_kernels::LineBits bits = block_kernels::line_bits(block);
       std::uint64_t stops = bits.carriage_return;
-      // Every CR directly followed by an LF, and every LF directly behind a CR.
+      // Every CR directly followed by an LF, and every LF directly behind a CR; no CR at the
+      // start of a line.
       const std::uint64_t lf_next = (bits.line_feed >> 1) | (block[64] == '\n' ? kLast : 0);
       if (bits.low != (stops | bits.line_feed) || stops != lf_next ||
+          (stops & ((bits.line_feed << 1) | line_start)) != 0 ||
           (block == from && (bits.line_feed & 1) != 0)) {
         break;
       }
+      line_start = bits.line_feed >> 63;
       if (stops == 0) {
         if (++without == 2) break;
         continue;
@@ -347,11 +342,12 @@ class ItemReader {
   ItemState item_;
 };
 
-// What `text` reads back as when it is written on a line of its own (`text`, CR, LF) and
-// that line is read from its start by these rules: the one item it gives, or nothing when
-// the line gives more than one item or its item runs on beyond the line. (Neither the mark
-// of code 26 nor a byte-order mark is looked for: the line is taken as typed.)
-std::optional<std::string> read_back(std::string_view text);
+// True when `text`, written on a line of its own (`text`, CR, LF), is a plain item: read
+// from the start of that line, it is the one item of the line, and it is `text` itself.
+inline bool plain_line(std::string_view text) {
+  return text.find_first_of(std::string_view(",\r\n", 3)) == std::string_view::npos &&
+         item_scan::plain_item(text, '\r', '\n');
+}
 
 // The one item of an answer typed at the keyboard, or nothing when the line holds more
 // than one item (a comma outside quotes, or more than blanks after a quoted item). Code 26

@@ -56,9 +56,22 @@ struct PlainBlock {
   }
 };
 
-// The plain items of a 64-byte block: those that need neither trimming nor quote handling
-// nor dropping NUL bytes. `stops` has a bit at the comma or first byte of the line end that
-// ends each of them; `pairs` a bit at each stop whose line end has a second byte (CR LF).
+// The one test of a plain item: an item that the reader gives as its own bytes, with
+// nothing to trim, no quotes and no NUL byte to drop, so that the fast paths can hand it over
+// where it lies. `text` runs from the item's start to `stop`, the comma, CR or LF that ends
+// it (and holds none of them), and `after` is the byte behind the stop. A plain item is not
+// empty, begins with no blank, tab or quote, ends with no blank, holds no NUL byte and does
+// not end at an LF directly followed by a CR (a line end of two bytes that the fast paths
+// leave to the full rules). plain_stops applies the same test to 64 bytes at a time.
+inline bool plain_item(std::string_view text, char stop, char after) {
+  return !text.empty() && text.front() != ' ' && text.front() != '\t' && text.front() != '"' &&
+         text.back() != ' ' && text.find('\0') == std::string_view::npos &&
+         !(stop == '\n' && after == '\r');
+}
+
+// The plain items of a 64-byte block: those that plain_item takes. `stops` has a bit at the comma
+// or first byte of the line end that ends each of them; `pairs` a bit at each stop whose line end
+// has a second byte (CR LF).
 struct PlainStops {
   std::uint64_t stops = 0;
   std::uint64_t pairs = 0;
@@ -85,9 +98,9 @@ inline ScanCarry scan_from_an_item() {
 // The plain items of the block at `at`, whose bits are `b`, with its 65th byte readable,
 // in a scan that has reached it with `carry`; the carry is updated for the next block.
 // Only the items that end before the first byte that needs the full rules are plain, and
-// the scan ends with this block when it holds such a byte: the first byte of an item that
-// is a blank, tab or quote, a blank before a stop, a NUL byte, and an LF directly followed
-// by a CR (a line end of two bytes that the scan leaves to the full rules).
+// the scan ends with this block when it holds such a byte: a stop at the start of an item
+// (an empty one), the first byte of an item that is a blank, tab or quote, a blank before a
+// stop, a NUL byte, and an LF directly followed by a CR.
 inline PlainStops plain_stops(const char* at, const block_kernels::BlockBits& b, ScanCarry& carry) {
   constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
   const std::uint64_t cr_before = static_cast<std::uint64_t>(carry.carriage_return);
@@ -98,9 +111,9 @@ inline PlainStops plain_stops(const char* at, const block_kernels::BlockBits& b,
   const std::uint64_t stops = b.comma | b.carriage_return | lone_lf;
   const std::uint64_t pairs = b.carriage_return & lf_next;
   const std::uint64_t ends = stops | lf_after_cr;
-  std::uint64_t special = lone_lf & cr_next;
+  const std::uint64_t starts = (ends << 1) | static_cast<std::uint64_t>(carry.start);
+  std::uint64_t special = (lone_lf & cr_next) | (stops & starts);
   if ((b.comma | b.blank | b.tab_or_quote | b.nul) != 0) {
-    const std::uint64_t starts = (ends << 1) | static_cast<std::uint64_t>(carry.start);
     const std::uint64_t blank_before = (b.blank << 1) | static_cast<std::uint64_t>(carry.blank);
     special |= (starts & (b.blank | b.tab_or_quote)) | (stops & blank_before) | b.nul;
   } else if (carry.blank) {

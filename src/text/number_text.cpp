@@ -198,14 +198,26 @@ std::string pattern_text(std::string_view pattern, float value) {
   if (value < 0.0f && scaled.find_first_not_of('0') != std::string::npos) whole = "-" + whole;
 
   std::string result;
-  if (whole.size() > whole_positions) {
-    result = "%" + whole;
-  } else {
-    result.assign(whole_positions - whole.size(), ' ');
-    result += whole;
-  }
+  append_field(result, whole, whole_positions);
   if (has_point) result += "." + fraction;
   return result;
+}
+
+void append_field(std::string& text, std::string_view digits, std::size_t places) {
+  if (digits.size() > places) {
+    text += '%';
+  } else {
+    text.append(places - digits.size(), ' ');
+  }
+  text += digits;
+}
+
+std::size_t field_length(std::string_view text, std::size_t places, std::size_t most_digits) {
+  if (!text.starts_with('%')) return places;
+  std::size_t end = 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  const std::size_t digits = end - 1;
+  return digits > places && digits <= most_digits ? end : places;
 }
 
 double round_half_even(double value) {

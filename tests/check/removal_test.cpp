@@ -151,6 +151,11 @@ TEST(RemovalPasses, SmallCasesGiveWhatThePlainVersionGives) {
        "2400\r\n"},
       {"one_pass_only_keeps_quotes_off", "\"a,b\"\r\n", {"x"}, false, "a,b\r\n"},
       {"empty_numbered_item_loses_its_blank", "\r\n", {"x"}, true, "Line      1 -\r\n"},
+      {"passes_in_step_again_behind_a_split_item",
+       "\"a,b\"\r\n2400\r\n 9600\r\nlocal\r\n",
+       {"x", "a", "2400"},
+       false,
+       "b\r\n9600\r\nlocal\r\n"},
   };
   for (const Row& row : rows) {
     const std::string plain = passes_one_by_one(row.copy, row.keys, row.numbered);

@@ -72,9 +72,13 @@ Items scanned_items_of(const std::string& text, std::size_t buffer_size, bool ru
   std::string_view plain;
   while (!reader.at_end()) {
     if (runs) {
-      reader.visit_plain_items([&](std::string_view found) { items.emplace_back(found); });
+      reader.visit_plain_items([&](std::string_view found) {
+        EXPECT_TRUE(plain_line(found)) << ::testing::PrintToString(std::string(found));
+        items.emplace_back(found);
+      });
       if (reader.at_end()) break;
     } else if (reader.read_plain_item(plain)) {
+      EXPECT_TRUE(plain_line(plain)) << ::testing::PrintToString(std::string(plain));
       items.emplace_back(plain);
       continue;
     }
@@ -94,6 +98,7 @@ Items whole_items_of(const std::string& text, std::size_t buffer_size) {
   std::string_view whole;
   while (!reader.at_end()) {
     if (reader.read_whole_item(whole)) {
+      EXPECT_TRUE(plain_line(whole)) << ::testing::PrintToString(std::string(whole));
       items.emplace_back(whole);
       continue;
     }
@@ -203,6 +208,31 @@ TEST(ItemReader, AgreesWithTheRulesOnAnyText) {
       ASSERT_EQ(whole_items_of(text, buffer), expected) << ::testing::PrintToString(text);
     }
     if (HasFatalFailure()) return;
+  }
+}
+
+// The one test of a plain item, held against the rules: a text is a plain line exactly
+// when it is not empty and a line that holds it gives it back as its one item.
+TEST(PlainLine, IsATextThatALineGivesBackAsItsOneItem) {
+  for (const char* text : {"2400", "a b", "Line      1 - 2400", "2400\t", "a\"b",
+                           "\xEF\xBB\xBF"
+                           "1"}) {
+    EXPECT_TRUE(plain_line(text)) << text;
+  }
+  for (const std::string& text :
+       {std::string(), std::string(" 2400"), std::string("2400 "), std::string("\t2400"),
+        std::string("\"2400"), std::string("a,b"), std::string("a\rb"), std::string("a\nb"),
+        std::string("a\0b", 3)}) {
+    EXPECT_FALSE(plain_line(text)) << ::testing::PrintToString(text);
+  }
+  std::mt19937 random(1200);
+  const std::string alphabet = std::string("ab1 \t\",\r\n") + '\0';
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 6)(random);
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    const bool given_back = !text.empty() && rule_items(text + "\r\n") == Items{text};
+    ASSERT_EQ(plain_line(text), given_back) << ::testing::PrintToString(text);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "text/key_lookup.hpp"
+#include "config/key_lookup.hpp"
 
 #include <algorithm>
 #include <stdexcept>

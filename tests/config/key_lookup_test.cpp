@@ -1,5 +1,5 @@
 // The one lookup of the keys that the bulletin counts and the checker removes.
-#include "text/key_lookup.hpp"
+#include "config/key_lookup.hpp"
 
 #include <gtest/gtest.h>
 

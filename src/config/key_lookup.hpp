@@ -1,5 +1,6 @@
-// Telling at once which of a few keys a text equals: the one lookup of the bulletin's
-// counts and of the checker's removals. Equal means the same length and the same bytes.
+// Telling at once which of the configuration's speed keys a text equals: the one lookup of
+// the bulletin's counts and of the checker's removals, beside the classes whose keys it
+// holds. Equal means the same length and the same bytes.
 //
 // A text of up to eight bytes is one 64-bit word: its bytes, the first in the lowest byte,
 // and zeros behind them. Texts without NUL bytes (items have none: the reader drops them)
