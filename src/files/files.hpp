@@ -2,9 +2,9 @@
 // configuration's files.
 //
 // Text files as the commands use them. Every step that fails (an open, a read, a write, a
-// close, an end-of-file test) is handed to a reporter, the error trap in force, which
-// decides what it means: under the skip trap the step has no effect and the caller goes
-// on.
+// close, an end-of-file test) is kept by the file (had_failure, failure) and says so in what
+// it returns; a file given a reporter also hands the step to it (BLT's, which empties the
+// key in hand, or the run's error trap in force, which may end the run there).
 #pragma once
 
 #include <cstdint>
