@@ -369,7 +369,8 @@ TEST(CheckRun, AShortConfigurationStopsAfterTheQuestion) {
               question(numbered ? "y" : "n") + (numbered ? kNumbering : "") + kConfigTrap);
     // Standard error names the file and what is wrong with it, whichever the answer.
     EXPECT_EQ(result.errors,
-              "qlx_morv: " + dir.path("INI_MORV.TXT").string() + ": 44 items, 45 needed\n");
+              "qlx_morv: " + test::drive_as_given(dir.path("INI_MORV.TXT").string()) +
+                  ": 44 items, 45 needed\n");
     EXPECT_EQ(dir.names(), (std::set<std::string>{"INI_MORV.TXT", "SPEEDATA.CHK"}));
     // A numbering already made stays in the copy.
     EXPECT_EQ(dir.get("SPEEDATA.CHK"),
