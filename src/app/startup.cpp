@@ -63,21 +63,13 @@ void warn_of_a_shared_work_directory(RunContext& run, const std::string& work) {
                   mode + "); chmod go-w " + resolved_name(work) + " keeps them out");
 }
 
-// The lines of every command whose configuration cannot be read. Once the work directory
+// The stop of every command whose configuration cannot be read. Once the work directory
 // has been entered, standard error also names the starter configuration.
-const std::vector<std::string> kConfigurationNotFound = {
-    "; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."};
-
-std::string configuration_note(bool entered) {
-  return entered ? std::string("a starter configuration with a note on each item is ") +
-                       kStarterConfiguration
-                 : std::string();
-}
-
-// The stop of a configuration that cannot be read, for what a command does before its own
-// trap is in force.
-void install_configuration_stop(RunContext& run, bool entered) {
-  run.traps.install_stop(kConfigurationNotFound, configuration_note(entered));
+ConfigurationStop configuration_stop(bool entered) {
+  return {{"; I've not found a file called INI_MORV.TXT in your \\QLX_PROG directory."},
+          entered ? std::string("a starter configuration with a note on each item is ") +
+                        kStarterConfiguration
+                  : std::string()};
 }
 
 // The configuration of the work directory, with the colour bulletin's name: the plain one
@@ -86,37 +78,28 @@ void install_configuration_stop(RunContext& run, bool entered) {
 // ends the run.
 Configuration board_configuration(RunContext& run, ItemLayout* layout = nullptr) {
   ConfigurationRead read = read_configuration(run.files, layout);
-  if (!read.config)
-    run.stop(kConfigurationNotFound, read.failure + "; " + configuration_note(true));
+  if (!read.config) configuration_stop(true).stop(run, read.failure);
   Configuration& config = *read.config;
   config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
   return std::move(config);
 }
 
-// Makes the work directory the current one, under the stop of a configuration that cannot
-// be read, and installs that stop for reading the configuration. `make` creates the work
-// directory first where it is missing.
+// Makes the work directory the current one; when it cannot be entered, the run ends as one
+// whose configuration cannot be read. `make` creates the work directory first where it is
+// missing; a failure to make it is told only by the failure to enter it.
 void enter_work_directory(RunContext& run, bool make) {
   const std::string work = work_directory(run.options.drive_root);
   std::string not_made;  // why the work directory could not be made, when it is not there
-  if (make) {
-    run.traps.install_skip();
-    if (!run.files.make_directory(work)) {
-      not_made = run.files.failure_reason();
-      run.traps.fail("create " + work);
-    }
-  }
-  install_configuration_stop(run, false);
+  if (make && !run.files.make_directory(work)) not_made = run.files.failure_reason();
   if (!run.files.change_directory(work)) {
     const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
                                    ? run.files.failure_reason()
                                    : not_made;
-    run.traps.fail("enter " + work,
-                   work + ": " + reason +
-                       (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
+    configuration_stop(false).stop(
+        run, work + ": " + reason +
+                 (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
   }
   warn_of_a_shared_work_directory(run, work);
-  install_configuration_stop(run, true);
 }
 
 // --config: the configuration read as every command reads it, and shown. Nothing is made
@@ -174,7 +157,7 @@ void run_program(RunContext& run, std::string_view command_line) {
   if (word == "BLT") {
     write_bulletin(run, config);
   } else if (word == "GET") {
-    collect_speeds(run, config);
+    collect_speeds(run, config, configuration_stop(true));
   } else if (word == "RST") {
     reset_speed_data(run);
   } else {

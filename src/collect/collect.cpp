@@ -1,5 +1,7 @@
 #include "collect/collect.hpp"
 
+#include <algorithm>
+
 #include "collect/log_scanner.hpp"
 #include "collect/speed_move.hpp"
 #include "config/board_files.hpp"
@@ -35,7 +37,8 @@ void take_up_log_marks(RunContext& run) {
 
 }  // namespace
 
-void collect_speeds(RunContext& run, const Configuration& config) {
+void collect_speeds(RunContext& run, const Configuration& config,
+                    const ConfigurationStop& unreadable) {
   const RunLock lock(run, ".", "\\QLX_PROG");
   show_report_lines(run.console);
   // A board that has log marks keeps them for every GET, whoever starts it; QLX_LOG_MARKS
@@ -44,19 +47,24 @@ void collect_speeds(RunContext& run, const Configuration& config) {
   const bool with_marks = stored || run.options.log_marks;
   repair_unfinished_run(run, !stored);
   Collected collected;
-  OutFile speeds(run.files, &run.traps);
+  if (std::all_of(config.log_file.begin(), config.log_file.end(), switched_off)) {
+    collected.unreadable = &unreadable;
+  }
+  OutFile speeds(run.files);
   if (with_marks) {
     if (!stored) take_up_log_marks(run);
     LogBook book(stored.value_or(LogMarks()));
     // The logs stay the record of their logons until the move is done: nothing that an
     // earlier run left in TMPSPEED.DAT is carried on.
-    speeds.open_new(kTemporarySpeedFile);
+    if (!speeds.open_new(kTemporarySpeedFile)) unreadable.stop(run, speeds.failure());
     for (const std::string& log : config.log_file) {
       if (!switched_off(log)) scan_log_from_mark(run, log, shown_name(log, config), speeds, book);
     }
     collected.marks = book.marks();
   } else {
-    speeds.open_append(kTemporarySpeedFile, Links::refuse);
+    if (!speeds.open_append(kTemporarySpeedFile, Links::refuse)) {
+      unreadable.stop(run, speeds.failure());
+    }
     for (const std::string& slot : config.log_file) {
       if (!switched_off(slot)) scan_log(run, slot, shown_name(slot, config), speeds);
     }

@@ -27,11 +27,10 @@ void show_log_header(Console& console, const std::string& name) {
 }
 
 // Writes the progress character of a logon and its speed value. A board's logs hold few different
-// speeds, so the texts of the last ones are kept. Under the skip trap of the scan nothing else
-// writes to the console, so the progress characters go in runs.
+// speeds, so the texts of the last ones are kept.
 class LogonRecorder {
  public:
-  LogonRecorder(Console& console, OutFile& speeds) : progress_(console, true), speeds_(speeds) {}
+  LogonRecorder(Console& console, OutFile& speeds) : progress_(console), speeds_(speeds) {}
 
   void record(const Logon& logon) {
     switch (logon.kind) {
@@ -218,8 +217,7 @@ std::optional<std::string> open_log(RunContext& run, InFile& log, const std::str
   const std::optional<std::string> own = program_file_with_identity(run, facts->identity);
   if (!own) return resolved_name(resolved);
   log.close();
-  run.fail_told("open " + resolved + " for reading",
-                "refused to read the log " + resolved_name(resolved) + ": it is " + *own);
+  run.tell_failure("refused to read the log " + resolved_name(resolved) + ": it is " + *own);
   return std::nullopt;
 }
 
@@ -252,8 +250,7 @@ std::optional<std::string> log_refusal(RunContext& run, const std::string& resol
 }
 
 void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds) {
-  run.traps.install_skip();
-  InFile log(run.files, &run.traps);
+  InFile log(run.files);
   const bool opened = open_log(run, log, name).has_value();
   show_log_header(run.console, shown);
   if (!opened) return;
@@ -267,8 +264,7 @@ void scan_log(RunContext& run, const std::string& name, const std::string& shown
 
 void scan_log_from_mark(RunContext& run, const std::string& name, const std::string& shown,
                         OutFile& speeds, LogBook& book) {
-  run.traps.install_skip();
-  InFile log(run.files, &run.traps);
+  InFile log(run.files);
   const std::optional<std::string> resolved = open_log(run, log, name);
   show_log_header(run.console, shown);
   if (!resolved) return;

@@ -10,21 +10,17 @@
 
 namespace qlx {
 
-// Writes progress characters to the console. While nothing else can write to the console in between
-// (`in_runs`), they go in runs of as many as fit on the rest of the line, which the console
-// shows exactly as characters written one by one; else each goes at once.
+// Writes progress characters to the console, in runs of as many as fit on the rest of the
+// line, which the console shows exactly as characters written one by one. Nothing else may
+// write to the console until the run so far is written (flush, or the end of the Progress).
 class Progress {
  public:
-  Progress(Console& console, bool in_runs) : console_(console), in_runs_(in_runs) { start_run(); }
+  explicit Progress(Console& console) : console_(console) { start_run(); }
   ~Progress() { flush(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
   void add(char character) {
-    if (!in_runs_) {
-      console_.text(std::string_view(&character, 1));
-      return;
-    }
     run_[size_++] = character;
     if (size_ == room_) flush();
   }
@@ -46,7 +42,6 @@ class Progress {
   }
 
   Console& console_;
-  const bool in_runs_;
   std::array<char, Console::kWidth> run_{};
   std::size_t size_ = 0;
   std::size_t room_ = 0;

@@ -16,14 +16,16 @@
 namespace qlx {
 
 // Keeps "local" and the values of 3 to 5 characters, each with its progress character but "local".
-// When a failing step may write to the console (`in_runs` false), the progress characters go one by
-// one.
+// A filter that `halts` at a failing write takes no value after the one whose write failed,
+// which gets no progress character either.
 class ValueFilter {
  public:
-  ValueFilter(Console& console, bool in_runs, OutFile& speed_data)
-      : progress_(console, in_runs), speed_data_(speed_data) {}
+  ValueFilter(Console& console, OutFile& speed_data, bool halts)
+      : progress_(console), speed_data_(speed_data), halts_(halts) {}
 
   void take(std::string_view value) {
+    if (halted_) [[unlikely]]
+      return;
     ++values_;
     if (value != "local" && (value.size() < 3 || value.size() > 5)) {
       progress_.add('d');
@@ -34,9 +36,16 @@ class ValueFilter {
     value.copy(line.data(), value.size());
     line[value.size()] = '\r';
     line[value.size() + 1] = '\n';
-    speed_data_.whole_line(std::string_view(line.data(), value.size() + 2));
+    if (!speed_data_.whole_line(std::string_view(line.data(), value.size() + 2)) && halts_) {
+      halted_ = true;
+      return;
+    }
     if (value != "local") progress_.add('s');
   }
+
+  // Takes no value from here on.
+  void halt() { halted_ = true; }
+  bool halted() const { return halted_; }
 
   void flush_progress() { progress_.flush(); }
   std::uint64_t values() const { return values_; }
@@ -44,6 +53,8 @@ class ValueFilter {
  private:
   Progress progress_;
   OutFile& speed_data_;
+  const bool halts_;
+  bool halted_ = false;
   std::uint64_t values_ = 0;
 };
 

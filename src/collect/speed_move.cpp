@@ -223,29 +223,27 @@ bool undo_move(RunContext& run, OutFile& speed_data) {
   return undone;
 }
 
-bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values,
-                 const std::optional<LogMarks>& marks) {
-  if (!speed_data.is_open() || !values.is_open()) return false;
+std::optional<std::string> record_move(RunContext& run, const OutFile& speed_data,
+                                       const InFile& values, const std::optional<LogMarks>& marks) {
+  if (!speed_data.is_open() || !values.is_open()) return "the files of the move are not open";
   const auto speed_data_size = run.files.size(kSpeedDataFile);
   const auto temporary_size = run.files.size(kTemporarySpeedFile);
-  std::string failure;
   if (!speed_data_size || !temporary_size) {
-    failure = "cannot tell the length of " +
-              resolved_name(speed_data_size ? kTemporarySpeedFile : kSpeedDataFile) + ": " +
-              run.files.failure_reason();
-  } else if (const std::string reason =
-                 write_through(run.files, kMoveRecordFile,
-                               move_record_text(*speed_data_size, *temporary_size, marks))
-                     .failure;
-             !reason.empty()) {
-    failure = cannot_write(kMoveRecordFile, reason);
-  } else if (!run.files.sync_directory(kWorkDirectoryHere)) {
-    failure = cannot_write(kWorkDirectoryHere, run.files.failure_reason());
-  } else {
-    return true;
+    return "cannot tell the length of " +
+           resolved_name(speed_data_size ? kTemporarySpeedFile : kSpeedDataFile) + ": " +
+           run.files.failure_reason();
   }
-  run.fail_told("record the move in TMPSPEED.MOV", failure);
-  return false;
+  if (const std::string reason =
+          write_through(run.files, kMoveRecordFile,
+                        move_record_text(*speed_data_size, *temporary_size, marks))
+              .failure;
+      !reason.empty()) {
+    return cannot_write(kMoveRecordFile, reason);
+  }
+  if (!run.files.sync_directory(kWorkDirectoryHere)) {
+    return cannot_write(kWorkDirectoryHere, run.files.failure_reason());
+  }
+  return std::nullopt;
 }
 
 MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
@@ -396,11 +394,14 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
 }
 
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
-// when not every value got there, gives SPEEDATA.TXT back what it held.
+// when not every value got there, gives SPEEDATA.TXT back what it held. With the stop of
+// `collected`, a failing step ends the run there instead, with SPEEDATA.TXT given back what
+// it held unless the values were on the disk already.
 void move_values(RunContext& run, const Collected& collected, const Recorded& recorded,
                  FilterOutcome& outcome) {
-  InFile values(run.files, &run.traps);
-  values.open(kTemporarySpeedFile);
+  const ConfigurationStop* const stop = collected.unreadable;
+  InFile values(run.files);
+  if (!values.open(kTemporarySpeedFile) && stop != nullptr) stop->stop(run, values.failure());
   // A close that failed lost nothing that was written when the length is right.
   if (recorded.written && !recorded.closed && values.is_open()) {
     const std::optional<SourceFacts> facts = values.facts();
@@ -408,45 +409,57 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
   }
   // With log marks, the speeds move all or not at all: the logs hold those not recorded.
   if (collected.marks && !outcome.all_recorded) return;
-  OutFile speed_data(run.files, &run.traps);
-  speed_data.open_append(kSpeedDataFile);
-  bool recorded_move = false;
-  try {
-    recorded_move = record_move(run, speed_data, values, collected.marks);
-    ValueFilter filter(run.console, run.traps.skipping(), speed_data);
-    ValuePieces pieces;
-    values.visit_items([&](std::string_view value) { filter.take(value); },
-                       [&](std::string_view piece, bool) { pieces.feed(piece); },
-                       [&](bool read) {
-                         // A value that failed to be read is an empty one.
-                         filter.take(read ? pieces.value() : std::string_view());
-                         pieces.clear();
-                       });
-    filter.flush_progress();
-    outcome.values = filter.values();
-    const bool all_read = values.is_open() && !values.had_failure();
-    values.close();
-    if (values.had_failure()) run.tell_failure(values.failure());
-    outcome.all_moved = recorded_move && all_read && speed_data.is_open() &&
-                        !speed_data.had_failure() &&
-                        make_durable(run, speed_data, collected, outcome);
-  } catch (const ProgramEnd&) {
-    // A stop trap ends the program: no part of this run's values stays in SPEEDATA.TXT.
-    undo_move(run, speed_data);
-    throw;
+  OutFile speed_data(run.files);
+  if (!speed_data.open_append(kSpeedDataFile) && stop != nullptr) {
+    stop->stop(run, speed_data.failure());
   }
-  if (speed_data.had_failure()) run.tell_failure(speed_data.failure());
+  const auto stop_undone = [&](const std::string& failure) {
+    undo_move(run, speed_data);
+    stop->stop(run, failure);
+  };
+  bool recorded_move = false;
+  if (speed_data.is_open() && values.is_open()) {
+    const std::optional<std::string> unrecorded =
+        record_move(run, speed_data, values, collected.marks);
+    if (unrecorded && stop != nullptr) stop_undone(*unrecorded);
+    if (unrecorded) run.tell_failure(*unrecorded);
+    recorded_move = !unrecorded;
+  }
+  ValueFilter filter(run.console, speed_data, stop != nullptr);
+  ValuePieces pieces;
+  values.visit_items([&](std::string_view value) { filter.take(value); },
+                     [&](std::string_view piece, bool) { pieces.feed(piece); },
+                     [&](bool read) {
+                       // A value that failed to be read is an empty one; with a stop it
+                       // ends the move.
+                       if (!read && stop != nullptr) filter.halt();
+                       filter.take(read ? pieces.value() : std::string_view());
+                       pieces.clear();
+                     });
+  filter.flush_progress();
+  outcome.values = filter.values();
+  const bool all_read = values.is_open() && !values.had_failure();
+  values.close();
+  if (stop != nullptr && (filter.halted() || !all_read)) {
+    stop_undone(speed_data.had_failure() ? speed_data.failure() : values.failure());
+  }
+  if (values.had_failure()) run.tell_failure(values.failure());
+  outcome.all_moved = recorded_move && all_read && speed_data.is_open() &&
+                      !speed_data.had_failure() &&
+                      make_durable(run, speed_data, collected, outcome);
+  if (speed_data.had_failure()) {
+    if (stop != nullptr) stop_undone(speed_data.failure());
+    run.tell_failure(speed_data.failure());
+  }
   if (!outcome.all_moved) {
     outcome.restored = undo_move(run, speed_data);
     return;
   }
-  // The values are on the disk; a failing close cannot take them back. Should a stop trap
-  // end the program there, TMPSPEED.DAT goes all the same, or they would come twice.
-  try {
-    speed_data.close();
-  } catch (const ProgramEnd&) {
+  // The values are on the disk; a failing close cannot take them back. Should the run stop
+  // there, TMPSPEED.DAT goes all the same, or they would come twice.
+  if (!speed_data.close() && stop != nullptr) {
     if (discard_temporary_file(run.files) && !outcome.record_stays) end_move(run.files);
-    throw;
+    stop->stop(run, speed_data.failure());
   }
 }
 
@@ -474,8 +487,9 @@ void show_closing_lines(RunContext& run, const Collected& collected, const Filte
   }
 }
 
-// True when TMPSPEED.DAT no longer holds the values.
-bool delete_temporary_file(RunContext& run, bool told) {
+// True when TMPSPEED.DAT no longer holds the values. With the stop of `collected`, a
+// TMPSPEED.DAT that is not deleted ends the run.
+bool delete_temporary_file(RunContext& run, const Collected& collected, bool told) {
   RemoveResult removed = RemoveResult::removed;
   const bool discarded = discard_temporary_file(run.files, &removed);
   if (!discarded && told) {
@@ -484,22 +498,28 @@ bool delete_temporary_file(RunContext& run, bool told) {
     run.tell_failure("cannot delete " + resolved_name(kTemporarySpeedFile) + ": " +
                      run.files.failure_reason());
   }
-  if (removed != RemoveResult::removed) run.traps.fail("delete TMPSPEED.DAT");
+  if (removed != RemoveResult::removed && collected.unreadable != nullptr) {
+    collected.unreadable->stop(run, "could not delete TMPSPEED.DAT");
+  }
   return discarded;
 }
 
 }  // namespace
 
 void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
-  speeds.flush();
+  const ConfigurationStop* const stop = collected.unreadable;
+  const auto stop_at = [&](bool done) {
+    if (!done && stop != nullptr) stop->stop(run, speeds.failure());
+  };
+  stop_at(speeds.flush());
   Recorded recorded;
   recorded.written = speeds.is_open() && !speeds.had_failure();
   recorded.expected = speeds.file_length();
   // Written through, so that a loss of power cannot leave the move a TMPSPEED.DAT whose
   // values are only partly on the disk.
-  speeds.sync();
+  stop_at(speeds.sync());
   if (!recorded.written) run.tell_failure(speeds.failure());
-  speeds.close();
+  stop_at(speeds.close());
   recorded.closed = !speeds.had_failure();
   FilterOutcome outcome;
   outcome.all_recorded = recorded.written;
@@ -518,10 +538,10 @@ void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
   if (!outcome.all_moved) {
     if (!run.told_of_a_failure) run.tell_failure("the speeds could not be moved to SPEEDATA.TXT");
     // With log marks the logs are the record: what TMPSPEED.DAT holds is of no more use.
-    if (collected.marks) delete_temporary_file(run, false);
+    if (collected.marks) delete_temporary_file(run, collected, false);
     return;
   }
-  if (delete_temporary_file(run, true) && !outcome.record_stays && !end_move(run.files)) {
+  if (delete_temporary_file(run, collected, true) && !outcome.record_stays && !end_move(run.files)) {
     console.text(kDeleteRecordByHand);
     console.line_end();
     run.tell_failure("cannot delete " + resolved_name(kMoveRecordFile) + ": " +
@@ -540,8 +560,6 @@ void add_waiting_speeds(RunContext& run) {
   console.text(" s=speed ok and d=deleted");
   console.line_end();
   console.line_end();
-  Traps::InForce trap = run.traps.in_force();
-  run.traps.install_skip();
   // All that the earlier run wrote is there to be moved.
   const Recorded recorded{true, true, 0};
   FilterOutcome outcome;
@@ -560,7 +578,6 @@ void add_waiting_speeds(RunContext& run) {
     lines = {kDeleteRecordByHand};
     failure = "cannot delete " + resolved_name(kMoveRecordFile) + ": " + run.files.failure_reason();
   } else {
-    run.traps.put_back(std::move(trap));
     return;
   }
   console.line_end();

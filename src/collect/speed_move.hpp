@@ -20,9 +20,9 @@
 // TMPSPEED.DAT, and the next GET only deletes it. With log marks the next GET looks at the
 // marks instead: when LOGMARKS.DAT holds those of the record the move was done, else
 // SPEEDATA.TXT is cut back and the old marks stay, so the logons are read from the logs
-// again; TMPSPEED.DAT goes either way. A move that fails under the skip trap is undone at
-// once: SPEEDATA.TXT gets back what it held, and the speeds wait in TMPSPEED.DAT (without
-// marks) or in the logs (with them).
+// again; TMPSPEED.DAT goes either way. A move that fails is undone at once: SPEEDATA.TXT
+// gets back what it held, and the speeds wait in TMPSPEED.DAT (without marks) or in the
+// logs (with them).
 //
 // A run killed while it wrote TMPSPEED.DAT (during the scan, before the move) can leave its
 // last line cut short; the next GET sets that right before it adds its own speeds.
@@ -33,6 +33,7 @@
 #include <string>
 
 #include "collect/log_marks.hpp"
+#include "config/configuration.hpp"
 #include "files/files.hpp"
 #include "run/run_context.hpp"
 
@@ -42,6 +43,10 @@ namespace qlx {
 // have once the speeds are moved.
 struct Collected {
   std::optional<LogMarks> marks;
+  // When GET scanned no log (every slot is switched off): the stop of a configuration that
+  // cannot be read, with which a failing step of the move ends the run. Else the move goes
+  // on past a failing step, and tells of it.
+  const ConfigurationStop* unreadable = nullptr;
 };
 
 // Closes `speeds` (TMPSPEED.DAT) and moves its values that can be speeds (see ValueFilter)
@@ -61,10 +66,9 @@ void add_waiting_speeds(RunContext& run);
 // The steps of the move, one by one.
 
 // Step 1 for the open files of a move: records the lengths of both and the marks, if any.
-// A failure goes to the trap in force; under the skip trap the move is then not made and
-// false is returned.
-bool record_move(RunContext& run, const OutFile& speed_data, const InFile& values,
-                 const std::optional<LogMarks>& marks);
+// What failed, as standard error tells it; nothing when the move is recorded.
+std::optional<std::string> record_move(RunContext& run, const OutFile& speed_data,
+                                       const InFile& values, const std::optional<LogMarks>& marks);
 // Step 4: the new marks written through to LOGMARKS.DAT.
 enum class MarksAdvance {
   kept,      // the old marks are in force: the move is not done

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/board_files.hpp"
 #include "files/file_system.hpp"
+#include "run/run_context.hpp"
 #include "text/item_reader.hpp"
 
 namespace qlx {
@@ -85,5 +87,17 @@ struct ConfigurationRead {
 // the file is missing, or it holds too few items or one longer than kLongestItem.
 // `layout`, when given, learns how the items stood.
 ConfigurationRead read_configuration(FileSystem& files, ItemLayout* layout = nullptr);
+
+// How a command ends when its configuration cannot be read: `lines` on the console, and the
+// failure on standard error, followed by "; " and `note` when there is one. GET ends so at a
+// failing step until it has scanned a log.
+struct ConfigurationStop {
+  std::vector<std::string> lines;
+  std::string note;
+
+  [[noreturn]] void stop(RunContext& run, std::string_view failure) const {
+    run.stop(lines, note.empty() ? std::string(failure) : std::string(failure) + "; " + note);
+  }
+};
 
 }  // namespace qlx

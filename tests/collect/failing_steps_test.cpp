@@ -67,10 +67,9 @@ Outcome run_get(const test::ScratchDirectory& dir, const test::FailingStep& fail
   test::StepFileSystem files(failing, inner);
   test::TestRun t({}, files);
   const test::CurrentDirectory in_work(dir.path());
-  t.run.traps.install_stop({kNoConfiguration});
   Outcome outcome;
   try {
-    collect_speeds(t.run, board(with_logs));
+    collect_speeds(t.run, board(with_logs), {{kNoConfiguration}, {}});
   } catch (const ProgramEnd&) {
     outcome.ended_by_trap = true;
   }
@@ -334,9 +333,8 @@ TEST(FailingSteps, WithLogMarksEveryLogonCountsOnceAfterTheNextGet) {
     test::StepFileSystem files(failing);
     test::TestRun t({}, files);
     t.run.options.log_marks = true;
-    t.run.traps.install_stop({kNoConfiguration});
     try {
-      collect_speeds(t.run, board(true));
+      collect_speeds(t.run, board(true), {{kNoConfiguration}, {}});
     } catch (const ProgramEnd&) {
     }
     return files.steps();

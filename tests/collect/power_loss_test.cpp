@@ -40,7 +40,7 @@ bool get(PowerLossFileSystem& files) {
   test::TestRun t({}, files);
   t.run.options.log_marks = true;
   try {
-    collect_speeds(t.run, board());
+    collect_speeds(t.run, board(), {{"no configuration"}, {}});
   } catch (const ProgramEnd&) {
     return false;
   }

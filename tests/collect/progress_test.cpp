@@ -25,7 +25,7 @@ TEST(Progress, InRunsShowAsOneByOneFromEveryColumn) {
       }
       for (int i = 0; i < count; ++i) one_by_one.console.text(i % 3 == 0 ? "d" : "s");
       {
-        Progress progress(in_runs.console, true);
+        Progress progress(in_runs.console);
         for (int i = 0; i < count; ++i) progress.add(i % 3 == 0 ? 'd' : 's');
       }
       // What follows the characters lands where it would.
@@ -38,11 +38,16 @@ TEST(Progress, InRunsShowAsOneByOneFromEveryColumn) {
   }
 }
 
-TEST(Progress, OneByOneEachGoesAtOnce) {
+TEST(Progress, AFlushShowsTheRunSoFarBeforeOtherText) {
   Screen screen;
-  Progress progress(screen.console, false);
+  Progress progress(screen.console);
   progress.add('s');
-  EXPECT_EQ(screen.sink.transcript(), "s");
+  progress.add('d');
+  EXPECT_EQ(screen.sink.transcript(), "");
+  progress.flush();
+  screen.console.text(" stop");
+  progress.add('s');
+  EXPECT_EQ(screen.sink.transcript(), "sd stop");
 }
 
 }  // namespace
