@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   try {
     qlx::run_program(run, qlx::joined_arguments(argc, argv));
   } catch (const qlx::ProgramEnd&) {
-    // A stop trap has shown its lines.
+    // The stop has shown its lines.
     status = kStopped;
   } catch (const std::exception& error) {
     console.text(run.version_string);

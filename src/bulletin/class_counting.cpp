@@ -102,7 +102,7 @@ void BulletinCommand::scan_class(std::size_t slot) {
 // Every pass over the speed data would read the same items, so one pass counts all
 // active classes and each class takes its own count from it. A pass that fails (a speed
 // data file that is missing or cannot be read to its end) would have failed for every
-// class alike, and the skip trap would have emptied the key of each: so it is emptied here.
+// class alike, and would have emptied the key of each: so it is emptied here.
 void BulletinCommand::count_class(std::size_t slot) {
   if (!counts_.done) count_active_classes();
   tally_.item_total = counts_.items;

@@ -16,7 +16,7 @@ struct ItemCounts {
 };
 
 // Counts the items of `file` up to its end into `counts`, and closes the file. A failing
-// step goes to the trap in force, and the counts stop there.
+// step goes to the file's reporter, and the counts stop there.
 ItemCounts count_items(InFile& file, KeyCounts& counts);
 
 // A count kept as a 32-bit float that is increased by 1 `count` times: exact up to 2 to

@@ -23,35 +23,24 @@ const std::string kDoubleRule = repeated(kDoubleBar, 80);
 const std::string kNumbersNotWritten =
     " The line-numbers could not be written to SPEEDATA.TMP in full.";
 
-void install_check_copy_trap(RunContext& run) {
-  run.traps.install_stop({" SPEEDATA.CHK not found in this directory.",
-                          " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this "
-                          "directory.",
-                          " Program halted....."});
-}
+const std::vector<std::string> kCopyNotFound = {
+    " SPEEDATA.CHK not found in this directory.",
+    " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.",
+    " Program halted....."};
 
-void install_check_config_trap(RunContext& run) {
-  run.traps.install_stop({" INI_MORV.TXT not found in this directory.",
-                          " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this "
-                          "directory.",
-                          " Program halted....."});
-}
+const std::vector<std::string> kConfigurationNotFound = {
+    " INI_MORV.TXT not found in this directory.",
+    " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.",
+    " Program halted....."};
 
-void install_internal_error_trap(RunContext& run) {
-  run.traps.install_stop({" Err: #193 - Report this error to VORNHOLT a soon as possible"});
-}
-
-// While the numbered copy is made, a failing step keeps the copy as it was.
-void install_unnumbered_trap(RunContext& run, const std::string& reason) {
-  run.traps.install_stop(
-      {reason, " Your SPEEDATA.CHK has been left as it was.", " Program halted....."});
-}
+const std::vector<std::string> kInternalError = {
+    " Err: #193 - Report this error to VORNHOLT a soon as possible"};
 
 // The numbered copy could not be made: the copy is kept as it was.
-[[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason) {
-  install_unnumbered_trap(run, reason);
-  run.traps.fail("number SPEEDATA.CHK");
-  throw ProgramEnd{};
+[[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason,
+                                  std::string_view failure) {
+  run.stop({reason, " Your SPEEDATA.CHK has been left as it was.", " Program halted....."},
+           failure);
 }
 
 void show_header(RunContext& run) {
@@ -69,9 +58,22 @@ bool ask_line_numbers(RunContext& run) {
 }
 
 // "DEL SPEEDATA.CHK" and the rename of SPEEDATA.TMP to SPEEDATA.CHK, in one step that
-// leaves either the old copy or the new one. False when the old one stays.
-bool replace_copy(RunContext& run) {
-  return run.files.rename(kScratchFile, kCopyFile);
+// leaves either the old copy or the new one. When the old one stays: why, as standard error
+// tells it.
+std::optional<std::string> replace_copy(RunContext& run) {
+  if (run.files.rename(kScratchFile, kCopyFile)) return std::nullopt;
+  return "cannot rename " + resolved_name(kScratchFile) + " to " + kCopyFile + ": " +
+         run.files.failure_reason();
+}
+
+// The numbered copy in place of the copy, or the end of the run with the copy as it was.
+void number_copy(RunContext& run, InFile& copy) {
+  if (const std::optional<std::string> failure = number_items(run, copy)) {
+    stop_unnumbered(run, kNumbersNotWritten, *failure);
+  }
+  if (const std::optional<std::string> failure = replace_copy(run)) {
+    stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.", *failure);
+  }
 }
 
 void show_removal(RunContext& run, const std::string& key) {
@@ -87,35 +89,39 @@ void show_removal(RunContext& run, const std::string& key) {
 }
 
 // The items of SPEEDATA.CHK. Once the check has written it anew, it holds the items' text,
-// and a byte-order mark at its start is part of that text as anywhere else.
+// and a byte-order mark at its start is part of that text as anywhere else. A copy that
+// cannot be read is an internal error.
 std::uint64_t count_errors(RunContext& run, bool rewritten) {
   std::uint64_t errors = 0;
-  InFile copy(run.files, &run.traps);
-  copy.open(kCopyFile, rewritten ? TextOrigin::file_part : TextOrigin::file);
-  // Counted without being formed, so that a long item is never held.
-  copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
-                   [&errors](bool) { ++errors; });
-  copy.close();
+  InFile copy(run.files);
+  if (copy.open(kCopyFile, rewritten ? TextOrigin::file_part : TextOrigin::file)) {
+    // Counted without being formed, so that a long item is never held.
+    copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
+                     [&errors](bool) { ++errors; });
+  }
+  if (copy.had_failure()) run.stop(kInternalError, copy.failure());
   return errors;
 }
 
+// The report block at the end of SPEEDATA.ERR; a step that fails is an internal error.
 void write_report_block(RunContext& run, std::uint64_t errors) {
   const ClockReading now = run.clock.now();
-  OutFile result(run.files, &run.traps);
-  result.open_append(kResultFile, Links::refuse);
-  result.text(kDoubleRule);
-  result.line_end();
-  result.text("  ");
-  result.number(static_cast<float>(errors));
-  result.text("errors found in your SPEEDATA.TXT ");
-  result.text(day_month_year(now));
-  result.text(" - ");
-  result.text(clock_hours_minutes(now));
-  result.text(", by " + run.version_string);
-  result.line_end();
-  result.text(kDoubleRule);
-  result.line_end();
-  result.close();
+  OutFile result(run.files);
+  bool written = result.open_append(kResultFile, Links::refuse);
+  // Each step is taken only while those before it went through.
+  const auto text = [&](std::string_view item) { written = written && result.text(item); };
+  const auto rule = [&] { written = written && result.text(kDoubleRule) && result.line_end(); };
+  rule();
+  text("  ");
+  written = written && result.number(static_cast<float>(errors));
+  text("errors found in your SPEEDATA.TXT ");
+  text(day_month_year(now));
+  text(" - ");
+  text(clock_hours_minutes(now));
+  text(", by " + run.version_string);
+  text("\r\n");
+  rule();
+  if (!written || !result.close()) run.stop(kInternalError, result.failure());
 }
 
 void show_result(RunContext& run) {
@@ -131,9 +137,9 @@ void show_result(RunContext& run) {
 
 }  // namespace
 
-bool number_items(RunContext& run, InFile& copy) {
-  OutFile scratch(run.files, &run.traps);
-  scratch.open_new(kScratchFile);
+std::optional<std::string> number_items(RunContext& run, InFile& copy) {
+  OutFile scratch(run.files);
+  if (!scratch.open_new(kScratchFile)) return scratch.failure();
   LinePrefixes prefixes;
   // Each item goes piece by piece, so that none is held whole.
   std::string_view piece;
@@ -145,27 +151,25 @@ bool number_items(RunContext& run, InFile& copy) {
     if (copy.had_failure()) break;
     scratch.text("\r\n");
   }
-  const bool whole = !scratch.had_failure() && !copy.had_failure();
   copy.close();
-  scratch.close();
-  return whole && !scratch.had_failure();
+  if (copy.had_failure()) return copy.failure();
+  if (!scratch.close() || scratch.had_failure()) return scratch.failure();
+  return std::nullopt;
 }
 
 void check_speed_data(RunContext& run) {
   const RunLock lock(run, ".", "this directory");
   // The copy must be here; it stays open for a numbering of its own.
-  install_check_copy_trap(run);
-  InFile copy(run.files, &run.traps);
-  copy.open(kCopyFile);
+  InFile copy(run.files);
+  if (!copy.open(kCopyFile)) run.stop(kCopyNotFound, copy.failure());
 
   // And so must the configuration.
-  install_check_config_trap(run);
-  InFile configuration(run.files, &run.traps);
-  configuration.open(kConfigurationFile);
+  InFile configuration(run.files);
+  if (!configuration.open(kConfigurationFile)) {
+    run.stop(kConfigurationNotFound, configuration.failure());
+  }
   configuration.close();
 
-  // The header and the numbering question, under the skip trap.
-  run.traps.install_skip();
   show_header(run);
   const bool line_numbers = ask_line_numbers(run);
   ConfigurationRead read;
@@ -180,23 +184,16 @@ void check_speed_data(RunContext& run) {
     // configuration's failure ends the run.
     read = read_configuration(run.files);
     if (!read.config) {
-      if (!number_items(run, copy)) {
-        stop_unnumbered(run, kNumbersNotWritten);
-      }
-      if (!replace_copy(run)) {
-        stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
-      }
-      install_check_config_trap(run);
-      run.traps.fail("read " + std::string(kConfigurationFile), read.failure);
+      number_copy(run, copy);
+      run.stop(kConfigurationNotFound, read.failure);
     }
   }
 
   // The speed keys, from the whole configuration.
   if (!line_numbers) {
     copy.close();
-    install_check_config_trap(run);
     read = read_configuration(run.files);
-    if (!read.config) run.traps.fail("read " + std::string(kConfigurationFile), read.failure);
+    if (!read.config) run.stop(kConfigurationNotFound, read.failure);
   }
   const Configuration& config = *read.config;
   std::vector<std::string> keys;
@@ -204,40 +201,34 @@ void check_speed_data(RunContext& run) {
     if (speed.active()) keys.push_back(speed.key);
   }
   // Without a removal pass the numbered copy is the result, as it is written.
-  if (line_numbers && keys.empty()) {
-    if (!number_items(run, copy)) stop_unnumbered(run, kNumbersNotWritten);
-    if (!replace_copy(run)) {
-      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
-    }
-  }
+  if (line_numbers && keys.empty()) number_copy(run, copy);
   copy.close();
-
-  // From here on any failing step is an internal error; while the copy is numbered, a
-  // failing step leaves it as it was.
-  install_internal_error_trap(run);
 
   // The removal passes: every slot whose key does not begin with "-" removes the items equal
   // to it. The passes share one read of the copy; the line of each is shown once it has
   // begun. With line numbers the numbering goes with them, and its steps come first: the
-  // lines of the passes are shown once the first numbered line is written.
+  // lines of the passes are shown once the first numbered line is written. A failing step
+  // is an internal error; while the copy is numbered, it leaves the copy as it was.
   if (line_numbers && !keys.empty()) {
-    install_unnumbered_trap(run, kNumbersNotWritten);
-    remove_keys(run, keys, true, [&] {
+    const std::optional<std::string> failure = remove_keys(run, keys, true, [&] {
       for (const std::string& key : keys) show_removal(run, key);
       run.console.flush();
     });
-    if (!replace_copy(run)) {
-      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.");
+    if (failure) stop_unnumbered(run, kNumbersNotWritten, *failure);
+    if (const std::optional<std::string> unrenamed = replace_copy(run)) {
+      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.", *unrenamed);
     }
-    install_internal_error_trap(run);
   } else if (!keys.empty()) {
     show_removal(run, keys.front());
     run.console.flush();
-    remove_keys(run, keys, false, [&] {
+    const std::optional<std::string> failure = remove_keys(run, keys, false, [&] {
       for (std::size_t pass = 1; pass < keys.size(); ++pass) show_removal(run, keys[pass]);
       run.console.flush();
     });
-    if (!replace_copy(run)) run.traps.fail("rename SPEEDATA.TMP to SPEEDATA.CHK");
+    if (failure) run.stop(kInternalError, *failure);
+    if (const std::optional<std::string> unrenamed = replace_copy(run)) {
+      run.stop(kInternalError, *unrenamed);
+    }
   }
 
   // What no pass removed is an error.

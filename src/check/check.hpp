@@ -1,6 +1,9 @@
 // CHK: finds the values in a copy of the speed data that no configured speed accounts for.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "files/files.hpp"
 #include "run/run_context.hpp"
 
@@ -11,8 +14,8 @@ namespace qlx {
 void check_speed_data(RunContext& run);
 
 // Writes each item of `copy` (open at its start) to SPEEDATA.TMP behind its line number,
-// and closes both. False when SPEEDATA.TMP could not be written in full: a step on either
-// file failed under the skip trap.
-bool number_items(RunContext& run, InFile& copy);
+// and closes both. When SPEEDATA.TMP could not be written in full: what failed, as standard
+// error tells it.
+std::optional<std::string> number_items(RunContext& run, InFile& copy);
 
 }  // namespace qlx

@@ -6,43 +6,46 @@
 // what follows until every pass reads at the start of a line again.
 #include "check/removal.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "check/literal_passes.hpp"
 #include "check/numbered_lines.hpp"
 #include "config/board_files.hpp"
-#include "text/item_reader.hpp"
 #include "config/key_lookup.hpp"
+#include "text/item_reader.hpp"
 
 namespace qlx {
 namespace {
 
 // The lines that the last pass keeps, into SPEEDATA.TMP. The first one is written out at
-// once, and then the later passes are taken as begun.
+// once, and then the later passes are taken as begun. Once a step of the copy or of
+// SPEEDATA.TMP has failed, the removal ends there: nothing more is written, and no later
+// pass is begun.
 class KeptLines {
  public:
-  KeptLines(OutFile& scratch, const std::function<void()>& first_written)
-      : scratch_(scratch), first_written_(first_written) {}
+  KeptLines(const InFile& copy, OutFile& scratch, const std::function<void()>& first_written)
+      : copy_(copy), scratch_(scratch), first_written_(first_written) {}
 
   // A kept line in pieces: each piece, then the line end.
-  void piece(std::string_view text) { scratch_.text(text); }
+  void piece(std::string_view text) {
+    if (!ended()) scratch_.text(text);
+  }
   void end() {
+    if (ended()) return;
     scratch_.line_end();
-    if (!written_) {
-      scratch_.flush();
-      begun();
-    }
+    if (!written_) begin_later_passes();
   }
   // A line of a plain item, behind `prefix`.
   void add(std::string_view prefix, std::string_view item) {
+    if (ended()) [[unlikely]]
+      return;
     line_.assign(prefix);
     line_ += item;
     line_ += "\r\n";
     scratch_.whole_line(line_);
-    if (!written_) {
-      scratch_.flush();
-      begun();
-    }
+    if (!written_) begin_later_passes();
   }
   // When no line was kept, the later passes are taken as begun now.
   void finish() {
@@ -50,11 +53,16 @@ class KeptLines {
   }
 
  private:
+  bool ended() const { return copy_.had_failure() || scratch_.had_failure(); }
+  void begin_later_passes() {
+    if (scratch_.flush()) begun();
+  }
   void begun() {
     written_ = true;
     if (first_written_) first_written_();
   }
 
+  const InFile& copy_;
   OutFile& scratch_;
   const std::function<void()>& first_written_;
   std::string line_;
@@ -79,13 +87,14 @@ constexpr std::size_t kLongestHeld = std::size_t{1} << 12;
 
 }  // namespace
 
-void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool line_numbers,
-                 const std::function<void()>& first_written) {
-  InFile copy(run.files, &run.traps);
-  copy.open(kCopyFile);
-  OutFile scratch(run.files, &run.traps);
-  scratch.open_new(kScratchFile);
-  KeptLines kept(scratch, first_written);
+std::optional<std::string> remove_keys(RunContext& run, const std::vector<std::string>& keys,
+                                       bool line_numbers,
+                                       const std::function<void()>& first_written) {
+  InFile copy(run.files);
+  if (!copy.open(kCopyFile)) return copy.failure();
+  OutFile scratch(run.files);
+  if (!scratch.open_new(kScratchFile)) return scratch.failure();
+  KeptLines kept(copy, scratch, first_written);
   const KeyLookup lookup(keys);
   const Keys equal{lookup, lookup.words()};
   LinePrefixes prefixes;
@@ -125,9 +134,12 @@ void remove_keys(RunContext& run, const std::vector<std::string>& keys, bool lin
     }
     if (!passes.paused()) break;
   }
+  if (copy.had_failure()) return copy.failure();
+  if (scratch.had_failure()) return scratch.failure();
   kept.finish();
   copy.close();
-  scratch.close();
+  if (!scratch.close()) return scratch.failure();
+  return std::nullopt;
 }
 
 }  // namespace qlx

@@ -29,7 +29,7 @@ void take_up_log_marks(RunContext& run) {
   }
   if (advance_marks(run, LogMarks()) == MarksAdvance::kept) {
     run.console.line_end();
-    run.traps.stop_told(
+    run.stop_told(
         {" I could not write LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
          " Nothing has been taken from the logs. Program halted....."});
   }

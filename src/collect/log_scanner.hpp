@@ -10,7 +10,7 @@
 
 namespace qlx {
 
-// Installs the skip trap, shows the header lines for the log `name` (as `shown`) and scans it item
+// Shows the header lines for the log `name` (as `shown`) and scans it item
 // by item: each logon gets its mark on the console and its speed value in `speeds`, which is open
 // for writing. A log that cannot be read is told on standard error.
 void scan_log(RunContext& run, const std::string& name, const std::string& shown, OutFile& speeds);

@@ -541,7 +541,8 @@ void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
     if (collected.marks) delete_temporary_file(run, collected, false);
     return;
   }
-  if (delete_temporary_file(run, collected, true) && !outcome.record_stays && !end_move(run.files)) {
+  if (delete_temporary_file(run, collected, true) && !outcome.record_stays &&
+      !end_move(run.files)) {
     console.text(kDeleteRecordByHand);
     console.line_end();
     run.tell_failure("cannot delete " + resolved_name(kMoveRecordFile) + ": " +
@@ -582,7 +583,7 @@ void add_waiting_speeds(RunContext& run) {
   }
   console.line_end();
   console.line_end();
-  if (run.told_of_a_failure) run.traps.stop_told(lines);
+  if (run.told_of_a_failure) run.stop_told(lines);
   run.stop(lines, failure);
 }
 

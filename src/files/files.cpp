@@ -98,7 +98,7 @@ void InFile::note_failure(const std::string& reason) {
 
 void InFile::fail(const std::string& step, const std::string& reason) {
   note_failure(reason);
-  if (traps_ != nullptr) traps_->fail(step, failure_);
+  if (reporter_ != nullptr) reporter_->fail(step, failure_);
 }
 
 bool InFile::fail_at_end(bool read) {

@@ -4,7 +4,7 @@
 // Text files as the commands use them. Every step that fails (an open, a read, a write, a
 // close, an end-of-file test) is kept by the file (had_failure, failure) and says so in what
 // it returns; a file given a reporter also hands the step to it (BLT's, which empties the
-// key in hand, or the run's error trap in force, which may end the run there).
+// key in hand).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,9 @@
 namespace qlx {
 
 // Where the files hand a step that failed: the step, and the failure as standard error
-// tells it (the file as the system resolved it and the system's reason). A reporter may
-// end the run from there.
+// tells it (the file as the system resolved it and the system's reason). The reporter
+// shows what the failure does where it happens; what it means for the run, its caller
+// decides from what the step returns.
 class FailureReporter {
  public:
   virtual void fail(std::string_view step, std::string_view failure) = 0;
@@ -38,8 +39,8 @@ class InFile {
 
   // Without a reporter, a failing step is kept by the file alone (see had_failure), and
   // its caller decides what it means.
-  explicit InFile(FileSystem& files, FailureReporter* traps = nullptr)
-      : files_(files), traps_(traps) {}
+  explicit InFile(FileSystem& files, FailureReporter* reporter = nullptr)
+      : files_(files), reporter_(reporter) {}
 
   // `origin` file_part for a file of the program's own text, whose start is no file's
   // start: a byte-order mark there is text (see TextOrigin). False when it cannot be
@@ -88,7 +89,7 @@ class InFile {
 
   // The next item handed to `piece` in pieces (see ItemReader::read_item_pieces), so that
   // an item of any length is read without being held whole. False when the step failed:
-  // the trap has had it, and the pieces handed over count for nothing.
+  // the file's reporter has had it, and the pieces handed over count for nothing.
   bool read_item_pieces(const ItemPieces& piece);
   // The same item piece by piece, as the caller asks for them (see ItemReader::begin_item):
   // begin_item() is false when the step failed; next_piece() is false once the item has
@@ -140,7 +141,7 @@ class InFile {
   // For a regular file open for reading, from the open file itself (it may have been
   // renamed or replaced since it was opened): its size and identity now, and the bytes at
   // an offset. Nothing when they cannot be read; that is a failure of the file (see
-  // had_failure), but it does not go to the trap.
+  // had_failure), but it does not go to the reporter.
   std::optional<SourceFacts> facts();
   std::optional<std::string> bytes_at(std::uintmax_t offset, std::size_t count);
   // Before anything is read: reads only the bytes from `from` to `to` of the open file, as
@@ -182,7 +183,7 @@ class InFile {
   void fail(const std::string& step, const std::string& reason);
 
   FileSystem& files_;
-  FailureReporter* traps_;
+  FailureReporter* reporter_;
   std::string name_;
   std::unique_ptr<ByteSource> source_;
   PartSource* part_ = nullptr;  // source_, when only a part of the file is read
@@ -197,7 +198,7 @@ class InFile {
 // buffer and written out at a line end once the buffer is full, and when the file is
 // closed, so that the file on disk ends with a whole line while the program runs. A write
 // that fails leaves the file ending at a whole line: what the write held is lost (the step
-// goes to the trap), a line that was written in parts before it is cut off again, and the
+// goes to the reporter), a line that was written in parts before it is cut off again, and the
 // rest of the line it was in is not written.
 class OutFile {
  public:
@@ -206,8 +207,8 @@ class OutFile {
 
   // Without a reporter, a failing step is kept by the file alone (see had_failure), and
   // its caller decides what it means; each step also says whether it failed.
-  explicit OutFile(FileSystem& files, FailureReporter* traps = nullptr)
-      : files_(files), traps_(traps) {}
+  explicit OutFile(FileSystem& files, FailureReporter* reporter = nullptr)
+      : files_(files), reporter_(reporter) {}
   // At the end of the program the pending output is written; a failure is not reported. A
   // replacement that was not put in place goes.
   ~OutFile();
@@ -232,7 +233,7 @@ class OutFile {
   // False when a step failed.
   bool close();
   // Puts a replacement that was closed without a failure in place of the file it replaces.
-  // False when it could not be: a failure of the file, which goes to the trap; the file it
+  // False when it could not be: a failure of the file, which goes to the reporter; the file it
   // was to replace is as it was.
   bool put_in_place();
   bool is_open() const { return sink_ != nullptr; }
@@ -271,7 +272,7 @@ class OutFile {
     return (sink_ != nullptr ? sink_->size() : 0) + buffer_.size();
   }
   // Takes back what was written after the first `length` bytes since the file was opened,
-  // where a line ended. False, as a failure of the file that does not go to the trap, when
+  // where a line ended. False, as a failure of the file that does not go to the reporter, when
   // that could not be done.
   bool cut_to(std::uintmax_t length);
 
@@ -293,12 +294,12 @@ class OutFile {
   bool fail(const std::string& step);
   // Hands a failed step to the reporter, when there is one.
   void report(const std::string& step) {
-    if (traps_ != nullptr) traps_->fail(step, failure_);
+    if (reporter_ != nullptr) reporter_->fail(step, failure_);
   }
   bool blanks(std::int64_t count);
 
   FileSystem& files_;
-  FailureReporter* traps_;
+  FailureReporter* reporter_;
   std::string name_;
   std::string replacement_;  // where a replacement is written, until it is put in place
   std::unique_ptr<ByteSink> sink_;

@@ -1,8 +1,8 @@
-// run/ holds what one run of the program works with: its context, the error traps and the
-// lock that keeps runs apart.
+// run/ holds what one run of the program works with: its context and the lock that keeps
+// runs apart.
 //
-// The run context: the console, keyboard, clock and files, what the environment asks, the
-// trap in force and the program-wide texts.
+// The run context: the console, keyboard, clock and files, what the environment asks, how
+// the run went so far and the program-wide texts.
 #pragma once
 
 #include <string>
@@ -14,9 +14,13 @@
 #include "console/error_stream.hpp"
 #include "console/keyboard.hpp"
 #include "files/file_system.hpp"
-#include "run/traps.hpp"
 
 namespace qlx {
+
+// Thrown by RunContext::stop once the run's last lines are shown: main() catches it, the
+// files are closed as the stack unwinds, and the run ends as one that stopped (exit status
+// 1 under QLX_EXIT_STATUS, else 0).
+struct ProgramEnd {};
 
 // What the environment asks of a run, read once when the program starts.
 struct RunOptions {
@@ -53,14 +57,17 @@ struct RunContext {
   // system's reason), then the version string and `lines` on the console.
   [[noreturn]] void stop(const std::vector<std::string>& lines, std::string_view told) {
     tell_failure(told);
-    traps.stop_told(lines);
+    stop_told(lines);
   }
-  // A step that failed, with the failure as standard error tells it, for the trap in force:
-  // a stop trap tells it as it ends the run; under the skip trap the run tells it and goes
-  // on.
-  void fail_told(std::string_view step, std::string_view failure) {
-    if (traps.skipping()) tell_failure(failure);
-    traps.fail(step, failure);
+  // Ends the run so for a failure that standard error has told already.
+  [[noreturn]] void stop_told(const std::vector<std::string>& lines) {
+    console.text(version_string);
+    console.line_end();
+    for (const std::string& line : lines) {
+      console.text(line);
+      console.line_end();
+    }
+    throw ProgramEnd{};
   }
 
   Console& console;
@@ -69,9 +76,6 @@ struct RunContext {
   FileSystem& files;
   ErrorStream& errors;
   RunOptions options;
-  // The item in hand: the log item that GET examines, the speed key that BLT counts. The
-  // skip trap empties it.
-  std::string current_text;
   std::string version_string;  // the program's name and version, formed at start-up
   std::string date_string;     // dd.mm.yyyy, formed at start-up
   // The run has told that something failed (a bulletin not ready, speeds left in
@@ -81,7 +85,6 @@ struct RunContext {
   // The exit status tells how the run went whatever QLX_EXIT_STATUS says: for an option
   // that is new, on which no job of old relies (--config).
   bool exit_status_always = false;
-  Traps traps{console, errors, current_text, version_string};
 };
 
 }  // namespace qlx

@@ -1,7 +1,7 @@
 // Every command, started as the program starts it, with each file step failing in turn
 // (open, read, write, close, delete, rename, a directory step, an end-of-file test): the
 // run always ends, only through the program's own end, a run that stops shows the lines of
-// a stop trap, and no speed is lost.
+// its stop, and no speed is lost.
 #include <gtest/gtest.h>
 
 #include <filesystem>

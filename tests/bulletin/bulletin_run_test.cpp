@@ -9,6 +9,7 @@
 #include "bulletin/bulletin_files.hpp"
 #include "bulletin/summary.hpp"
 #include "bulletin_layout.hpp"
+#include "files/files.hpp"
 #include "support/binary.hpp"
 #include "support/board.hpp"
 #include "support/console_texts.hpp"

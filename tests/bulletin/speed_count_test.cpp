@@ -11,6 +11,7 @@
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
+#include "support/told_steps.hpp"
 #include "text/cp437.hpp"
 
 namespace qlx {
@@ -78,18 +79,17 @@ TEST(CountItems, OnePassCountsWhatAPassPerKeyCounts) {
                                                   "2400", "9600\t", "LOCAL", "24", "00"};
 
   TestRun t;
-  t.run.traps.install_skip();
   const KeyLookup keys(keys_of_slots);
   KeyCounts counted(keys);
-  InFile file(t.run.files, &t.run.traps);
+  test::ToldSteps told;
+  InFile file(t.run.files, &told);
   file.open(dir / "SPEEDATA.TXT");
-  t.run.current_text = "in hand";
   const ItemCounts counts = count_items(file, counted);
   EXPECT_FALSE(counts.failed);
-  EXPECT_EQ(t.run.current_text, "in hand");
+  EXPECT_TRUE(told.steps.empty());
 
   for (std::size_t slot = 0; slot < keys_of_slots.size(); ++slot) {
-    InFile pass(t.run.files, &t.run.traps);
+    InFile pass(t.run.files);
     pass.open(dir / "SPEEDATA.TXT");
     std::uint64_t equal = 0;
     std::uint64_t items = 0;
@@ -112,17 +112,16 @@ std::vector<std::uint64_t> counts_match_reading_in_order(
   const ScratchDirectory dir;
   write_file(dir.path() / "SPEEDATA.TXT", text);
   TestRun t;
-  t.run.traps.install_skip();
   const KeyLookup keys(keys_of_slots);
   KeyCounts counted_keys(keys);
-  InFile file(t.run.files, &t.run.traps);
+  InFile file(t.run.files);
   file.open(dir / "SPEEDATA.TXT");
   const ItemCounts counts = count_items(file, counted_keys);
   EXPECT_FALSE(counts.failed);
 
   std::vector<std::uint64_t> equal(keys_of_slots.size());
   std::uint64_t items = 0;
-  InFile pass(t.run.files, &t.run.traps);
+  InFile pass(t.run.files);
   pass.open(dir / "SPEEDATA.TXT");
   while (!pass.at_end()) {
     const std::string item = pass.read_item();
@@ -181,16 +180,15 @@ TEST(CountItems, AFileOfManyBuffersGivesTheCountsOfReadingInOrder) {
 
 TEST(CountItems, AFileThatIsNotOpenFailsAndCountsNothing) {
   TestRun t;
-  t.run.traps.install_skip();
   const KeyLookup keys({"2400"});
   KeyCounts counted(keys);
-  InFile file(t.run.files, &t.run.traps);
+  test::ToldSteps told;
+  InFile file(t.run.files, &told);
   file.open("no such file");
-  t.run.current_text = "2400";
   const ItemCounts counts = count_items(file, counted);
   EXPECT_TRUE(counts.failed);
   EXPECT_EQ(counts.items, 0u);
-  EXPECT_EQ(t.run.current_text, "");  // the skip trap empties it
+  EXPECT_FALSE(told.steps.empty());
 }
 
 // A read that fails part way ends the pass: what was read before stays counted, and the
@@ -204,10 +202,9 @@ TEST(CountItems, AReadThatFailsPartWayEndsThePass) {
   for (const int failing : {1, 2}) {  // the first read, or the second
     test::StepFileSystem files({read, failing});
     TestRun t({}, files);
-    t.run.traps.install_skip();
     const KeyLookup keys({"2400", ""});
     KeyCounts counted(keys);
-    InFile file(t.run.files, &t.run.traps);
+    InFile file(t.run.files);
     file.open(dir / "SPEEDATA.TXT");
     const ItemCounts counts = count_items(file, counted);
     EXPECT_TRUE(counts.failed) << failing;

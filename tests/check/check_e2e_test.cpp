@@ -78,12 +78,12 @@ const std::string kBoardRemovals =
     " Removing all [ 14400 ] strings from the SPEEDATA.CHK file\n"
     " Removing all [ 28800 ] strings from the SPEEDATA.CHK file\n";
 
-const std::string kCopyTrap =
+const std::string kCopyStop =
     "QLX_MORV 2.10\n"
     " SPEEDATA.CHK not found in this directory.\n"
     " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n"
     " Program halted.....\n";
-const std::string kConfigTrap =
+const std::string kConfigurationStop =
     "QLX_MORV 2.10\n"
     " INI_MORV.TXT not found in this directory.\n"
     " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n"
@@ -338,7 +338,7 @@ TEST(CheckRun, WithoutACopyNothingHappens) {
   const CheckDirectory dir;
   dir.configure(board_lines());
   const auto result = dir.run("y\n");
-  EXPECT_EQ(result.output, kCopyTrap);
+  EXPECT_EQ(result.output, kCopyStop);
   EXPECT_EQ(dir.names(), std::set<std::string>{"INI_MORV.TXT"});
   EXPECT_FALSE(dir.drive_touched());
   EXPECT_EQ(result.status, 0);
@@ -349,7 +349,7 @@ TEST(CheckRun, WithoutAConfigurationNothingHappens) {
   const CheckDirectory dir;
   dir.put("SPEEDATA.CHK", kCopy);
   const auto result = dir.run("y\n");
-  EXPECT_EQ(result.output, kConfigTrap);
+  EXPECT_EQ(result.output, kConfigurationStop);
   EXPECT_EQ(dir.names(), std::set<std::string>{"SPEEDATA.CHK"});
   EXPECT_EQ(dir.get("SPEEDATA.CHK"), kCopy);
   EXPECT_FALSE(dir.drive_touched());
@@ -366,7 +366,7 @@ TEST(CheckRun, AShortConfigurationStopsAfterTheQuestion) {
     dir.put("SPEEDATA.CHK", kCopy);
     const auto result = dir.run(numbered ? "y\n" : "n\n");
     EXPECT_EQ(result.output,
-              question(numbered ? "y" : "n") + (numbered ? kNumbering : "") + kConfigTrap);
+              question(numbered ? "y" : "n") + (numbered ? kNumbering : "") + kConfigurationStop);
     // Standard error names the file and what is wrong with it, whichever the answer.
     EXPECT_EQ(result.errors,
               "qlx_morv: " + test::drive_as_given(dir.path("INI_MORV.TXT").string()) +

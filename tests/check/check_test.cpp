@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "support/board.hpp"
 #include "support/console_texts.hpp"
@@ -35,7 +37,8 @@ const std::string kNumberedItems = "Line      2 - 33600\r\n57600\r\n";
 
 struct Outcome {
   std::string transcript;
-  bool stopped = false;  // a stop trap ended the run
+  std::vector<std::string> errors;  // the lines on standard error
+  bool stopped = false;             // the run stopped
 };
 
 // One run of the check command in `dir`, with `answer` typed at the question.
@@ -49,6 +52,7 @@ Outcome check_in(const ScratchDirectory& dir, FileSystem& files, const std::stri
     outcome.stopped = true;
   }
   outcome.transcript = t.transcript();
+  outcome.errors = t.errors.lines;
   return outcome;
 }
 
@@ -63,9 +67,9 @@ std::optional<std::string> file_in(const ScratchDirectory& dir, const std::strin
 }
 
 const std::string kUnnumbered = test::kCopyLeftAsItWas + "\n" + test::kHalted;
-const std::string kConfigTrap =
+const std::string kConfigurationStop =
     " Please copy your orginal INI_MORV.TXT as INI_MORV.TXT to this directory.\n" + test::kHalted;
-const std::string kCopyTrap =
+const std::string kCopyStop =
     " Please copy your orginal SPEEDATA.TXT as SPEEDATA.CHK to this directory.\n" + test::kHalted;
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -104,11 +108,11 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
       renamed = step == "rename SPEEDATA.TMP SPEEDATA.CHK";
       switch (phase) {
         case Phase::copy:
-          expected.push_back(kCopyTrap);
+          expected.push_back(kCopyStop);
           break;
         case Phase::configuration_present:
         case Phase::configuration:
-          expected.push_back(kConfigTrap);
+          expected.push_back(kConfigurationStop);
           break;
         case Phase::numbering:
           expected.push_back(kUnnumbered);
@@ -140,6 +144,11 @@ TEST(CheckFailures, AFailingStepAnywhereNeverLosesTheCopy) {
       }
       EXPECT_TRUE(outcome.stopped) << label;
       EXPECT_TRUE(ends_with(outcome.transcript, expected[n - 1] + "\n")) << label;
+      // Standard error names the file as resolved, and the reason.
+      ASSERT_EQ(outcome.errors.size(), 1U) << label;
+      EXPECT_NE(outcome.errors[0].find(dir.path().string()), std::string::npos) << label;
+      EXPECT_TRUE(ends_with(outcome.errors[0], ": the test failed this step"))
+          << label << ": " << outcome.errors[0];
       if (copy) {
         EXPECT_NE(std::find(complete.begin(), complete.end(), *copy), complete.end()) << label;
         EXPECT_FALSE(result) << label;
@@ -265,7 +274,7 @@ TEST(CheckConsole, TheStopsBeforeTheHeaderDoNotClearTheScreen) {
     TestRun t({"y"});
     EXPECT_THROW(check_speed_data(t.run), ProgramEnd);
     EXPECT_EQ(t.sink.clears, 0);
-    EXPECT_TRUE(ends_with(t.transcript(), (with_copy ? kConfigTrap : kCopyTrap) + "\n"));
+    EXPECT_TRUE(ends_with(t.transcript(), (with_copy ? kConfigurationStop : kCopyStop) + "\n"));
   }
 }
 

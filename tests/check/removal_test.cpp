@@ -32,12 +32,11 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
   const std::string scratch = dir / "SCRATCH";
   write_file(file, copy);
   TestRun t;
-  t.run.traps.install_stop({"stop"});
   if (numbered) {
-    InFile in(t.run.files, &t.run.traps);
-    OutFile out(t.run.files, &t.run.traps);
-    in.open(file);
-    out.open_write(scratch);
+    InFile in(t.run.files);
+    OutFile out(t.run.files);
+    EXPECT_TRUE(in.open(file));
+    EXPECT_TRUE(out.open_write(scratch));
     float counter = 0;
     while (!in.at_end()) {
       const std::string item = in.read_item();
@@ -51,11 +50,11 @@ std::string passes_one_by_one(const std::string& copy, const std::vector<std::st
   }
   bool rewritten = numbered;
   for (const std::string& key : keys) {
-    InFile in(t.run.files, &t.run.traps);
-    OutFile out(t.run.files, &t.run.traps);
-    in.open(file, rewritten ? TextOrigin::file_part : TextOrigin::file);
+    InFile in(t.run.files);
+    OutFile out(t.run.files);
+    EXPECT_TRUE(in.open(file, rewritten ? TextOrigin::file_part : TextOrigin::file));
     rewritten = true;
-    out.open_write(scratch);
+    EXPECT_TRUE(out.open_write(scratch));
     while (!in.at_end()) {
       const std::string item = in.read_item();
       const std::string value = !numbered ? item : item.size() < 15 ? "" : item.substr(14);
@@ -79,15 +78,13 @@ std::string passes_of_the_check(const std::string& copy, const std::vector<std::
   TestRun t;
   // The numbering goes with the removal passes; without them it is a pass of its own.
   if (numbered && keys.empty()) {
-    t.run.traps.install_skip();
-    InFile in(t.run.files, &t.run.traps);
+    InFile in(t.run.files);
     in.open("SPEEDATA.CHK");
-    EXPECT_TRUE(number_items(t.run, in));
+    EXPECT_EQ(number_items(t.run, in), std::nullopt);
     std::filesystem::rename("SPEEDATA.TMP", "SPEEDATA.CHK");
   }
-  t.run.traps.install_stop({"stop"});
   if (!keys.empty()) {
-    remove_keys(t.run, keys, numbered);
+    EXPECT_EQ(remove_keys(t.run, keys, numbered), std::nullopt);
     std::filesystem::rename("SPEEDATA.TMP", "SPEEDATA.CHK");
   }
   return read_file("SPEEDATA.CHK");

@@ -54,7 +54,7 @@ Configuration board(bool with_logs) {
 
 struct Outcome {
   std::vector<std::string> closing;  // the console lines after the version line
-  bool ended_by_trap = false;
+  bool stopped = false;
   std::string speed_data;
   bool temporary_left = false;
   std::string temporary;
@@ -71,7 +71,7 @@ Outcome run_get(const test::ScratchDirectory& dir, const test::FailingStep& fail
   try {
     collect_speeds(t.run, board(with_logs), {{kNoConfiguration}, {}});
   } catch (const ProgramEnd&) {
-    outcome.ended_by_trap = true;
+    outcome.stopped = true;
   }
   outcome.steps = files.steps();
   bool after_version = false;
@@ -79,7 +79,7 @@ Outcome run_get(const test::ScratchDirectory& dir, const test::FailingStep& fail
     std::string text;
     for (const auto& rc : line) text += rc.c;
     if (after_version) outcome.closing.push_back(text);
-    // A stop trap writes the version where the cursor is, behind a line of marks too.
+    // A stop writes the version where the cursor is, behind a line of marks too.
     if (text.ends_with(t.run.version_string)) after_version = true;
   }
   if (!outcome.closing.empty() && outcome.closing.back().empty()) outcome.closing.pop_back();
@@ -116,11 +116,11 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
     Lines closing;
     std::string speed_data;  // the speeds added to what SPEEDATA.TXT kept; "" when kept back
     bool temporary_left;
-    bool ended_by_trap = false;
+    bool stopped = false;
   };
   // The steps in the order the command takes them. The look at the end of what an earlier
-  // run left and the open of TMPSPEED.DAT go under the configuration's trap: they end the
-  // run before anything changes.
+  // run left and the open of TMPSPEED.DAT end the run, as a configuration that cannot be
+  // read does, before anything changes.
   const Expected expected[] = {
       // Whether the board keeps log marks, and what an earlier run left, that cannot be
       // looked at stops the run before anything changes.
@@ -181,13 +181,13 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
     const Outcome outcome = run_get(dir, {e.step, static_cast<int>(occurrence)}, os_file_system());
     EXPECT_FALSE(fs::exists(dir.path() / "TMPSPEED.MOV") &&
                  !read_file(dir.path() / "TMPSPEED.MOV").empty());
-    if (e.ended_by_trap) {
-      EXPECT_TRUE(outcome.ended_by_trap);
+    if (e.stopped) {
+      EXPECT_TRUE(outcome.stopped);
       EXPECT_EQ(outcome.speed_data, kSpeedDataBefore);
       EXPECT_EQ(outcome.temporary, kLeftOver);
       continue;
     }
-    EXPECT_FALSE(outcome.ended_by_trap);
+    EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(outcome.closing, e.closing);
     EXPECT_EQ(outcome.temporary_left, e.temporary_left);
     if (e.speed_data.empty()) {
@@ -206,9 +206,10 @@ TEST(FailingSteps, EachStepOfTheCommandInTurn) {
   }
 }
 
-// With no log slot used, the filter runs under the configuration's trap: its first failing
-// step ends the program, and SPEEDATA.TXT keeps nothing of a part-done append.
-TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
+// With no log slot used, the first failing step of the filter ends the program as a
+// configuration that cannot be read does, and SPEEDATA.TXT keeps nothing of a part-done
+// append.
+TEST(FailingSteps, UnderTheConfigurationsStopNothingIsAppendedByHalf) {
   const test::ScratchDirectory dir;
   const std::string many = [] {
     std::string values;
@@ -230,7 +231,7 @@ TEST(FailingSteps, UnderTheConfigurationTrapNothingIsAppendedByHalf) {
     SCOPED_TRACE("step " + std::to_string(n) + ": " + clean.steps[n - 1]);
     prepare_many();
     const Outcome outcome = run_get(dir, static_cast<int>(n), os_file_system(), false);
-    EXPECT_EQ(outcome.ended_by_trap, outcome.closing != Lines{kAllAdded});
+    EXPECT_EQ(outcome.stopped, outcome.closing != Lines{kAllAdded});
     // Every speed is in exactly one of the two files.
     if (outcome.speed_data == kSpeedDataBefore) {
       EXPECT_EQ(outcome.temporary, many);

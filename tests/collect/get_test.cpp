@@ -235,9 +235,9 @@ TEST(Get, WithEverySlotSwitchedOffOnlyTheLeftOverSpeedsMove) {
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
 }
 
-// With no slot used no scan installs the skip trap, and the filter's first failing step
-// ends the program through the configuration's trap; the speeds stay in TMPSPEED.DAT.
-TEST(Get, WithEverySlotSwitchedOffAFailureEndsThroughTheConfigurationTrap) {
+// With no slot used no log is scanned, and the filter's first failing step ends the
+// program as a configuration that cannot be read does; the speeds stay in TMPSPEED.DAT.
+TEST(Get, WithEverySlotSwitchedOffAFailureEndsAsAConfigurationThatCannotBeRead) {
   const ScratchDrive drive;
   std::vector<std::string> lines = one_log_board();
   lines[6] = "-";
@@ -254,14 +254,14 @@ TEST(Get, WithEverySlotSwitchedOffAFailureEndsThroughTheConfigurationTrap) {
   EXPECT_EQ(result.status, 0);
 }
 
-TEST(Get, WithoutConfigurationTheTrapEndsTheRunBeforeAnyScan) {
+TEST(Get, WithoutConfigurationTheRunEndsBeforeAnyScan) {
   const ScratchDrive drive;
   const auto result = drive.run({"GET"});
   EXPECT_EQ(result.output, kConfigurationStopLines);
   EXPECT_FALSE(drive.has("TMPSPEED.DAT"));
 }
 
-TEST(Get, ATemporaryFileThatCannotBeOpenedEndsTheRunThroughTheConfigurationTrap) {
+TEST(Get, ATemporaryFileThatCannotBeOpenedEndsTheRunAsAConfigurationThatCannotBeRead) {
   const ScratchDrive drive;
   drive.configure(one_log_board());
   drive.put("CALLS1.LOG", "12:34:56 Login: Ann 2400\r\n");
@@ -306,8 +306,8 @@ TEST(Get, ASpeedDataFileThatIsADeviceKeepsTheSpeedsForTheNextRun) {
   drive.put("CALLS1.LOG", "12:34:56 Login: Ann 2400\r\n12:35:00 Login: Bo 14400\r\n");
   fs::create_symlink("/dev/full", drive.work() / "SPEEDATA.TXT");
   const auto result = drive.run({"GET"});
-  EXPECT_EQ(result.output, transcript({{"CALLS1.LOG", "ss"}}, "ss",
-                                      {test::kLeftAsItWas, test::kKeptForNextRun}));
+  EXPECT_EQ(result.output,
+            transcript({{"CALLS1.LOG", "ss"}}, "ss", {test::kLeftAsItWas, test::kKeptForNextRun}));
   EXPECT_EQ(result.errors, "qlx_morv: cannot write " + (drive.work() / "SPEEDATA.TXT").string() +
                                ": it is a character device, not a file\n");
   EXPECT_EQ(drive.get("TMPSPEED.DAT"), "2400\r\n14400\r\n");

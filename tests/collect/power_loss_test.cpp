@@ -35,7 +35,7 @@ std::string logons(int first, int count) {
   return lines;
 }
 
-// One GET; false when it was stopped by a trap.
+// One GET; false when it stopped.
 bool get(PowerLossFileSystem& files) {
   test::TestRun t({}, files);
   t.run.options.log_marks = true;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files/files.hpp"
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
+#include "support/told_steps.hpp"
 
 namespace qlx {
 namespace {
@@ -27,17 +29,16 @@ struct LongItem {
 };
 
 // The item that a failing read cuts short is no item: it comes back empty, the step goes to
-// the trap, and the file counts as ended.
+// the reporter, and the file counts as ended.
 TEST(FailingMidway, AReadInTheMiddleOfAnItemGivesNoPartOfIt) {
   const LongItem file;
   for (const bool number : {false, true}) {
     test::StepFileSystem files({"read " + file.name, 2});
     TestRun t({}, files);
-    t.run.traps.install_skip();
-    InFile in(t.run.files, &t.run.traps);
+    test::ToldSteps told;
+    InFile in(t.run.files, &told);
     in.open(file.name);
     EXPECT_EQ(in.read_item(), "first");
-    t.run.current_text = "in hand";
     if (number) {
       EXPECT_EQ(in.read_number_item(std::string::npos), "");
     } else {
@@ -45,21 +46,9 @@ TEST(FailingMidway, AReadInTheMiddleOfAnItemGivesNoPartOfIt) {
     }
     EXPECT_TRUE(files.failed()) << number;
     EXPECT_TRUE(in.had_failure()) << number;
-    EXPECT_EQ(t.run.current_text, "") << number;  // the skip trap had the step
+    EXPECT_EQ(told.failures, std::vector<std::string>{in.failure()}) << number;
     EXPECT_TRUE(in.at_end()) << number;
   }
-}
-
-TEST(FailingMidway, AReadInTheMiddleOfAnItemStopsTheRunUnderAStopTrap) {
-  const LongItem file;
-  test::StepFileSystem files({"read " + file.name, 2});
-  TestRun t({}, files);
-  t.run.traps.install_stop({" The file could not be read."});
-  InFile in(t.run.files, &t.run.traps);
-  in.open(file.name);
-  EXPECT_EQ(in.read_item(), "first");
-  EXPECT_THROW(in.read_item(), ProgramEnd);
-  EXPECT_NE(t.transcript().find(" The file could not be read."), std::string::npos);
 }
 
 // A line longer than is held goes to the file in parts. When a later part cannot be
@@ -72,8 +61,7 @@ TEST(FailingMidway, AFailedWriteCutsBackTheLongLineItIsIn) {
   for (const int failing : {2, 3}) {
     test::StepFileSystem files({"write " + name, failing});
     TestRun t({}, files);
-    t.run.traps.install_skip();
-    OutFile out(t.run.files, &t.run.traps);
+    OutFile out(t.run.files);
     out.open_write(name);
     out.text("before");
     out.line_end();

@@ -7,10 +7,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
+#include "support/told_steps.hpp"
 
 namespace qlx {
 namespace {
@@ -24,7 +26,7 @@ TEST(InFile, ReadsItemsAndNumbersUntilTheEnd) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "2 rows\r\n\"a,b\"\r\nlast");
   TestRun t;
-  InFile file(t.run.files, &t.run.traps);
+  InFile file(t.run.files);
   file.open(dir / "f");
   EXPECT_EQ(file.read_number_item(10), "2");
   EXPECT_EQ(file.read_item(), "rows");
@@ -34,65 +36,55 @@ TEST(InFile, ReadsItemsAndNumbersUntilTheEnd) {
   EXPECT_TRUE(file.at_end());
 }
 
-TEST(InFile, UnderTheSkipTrapAFailingStepEmptiesTheCurrentTextAndTheRunGoesOn) {
+TEST(InFile, EveryFailingStepGoesToTheReporterAndTheFileGoesOn) {
   const ScratchDirectory dir;
   write_file(dir.path() / "one", "x\r\n");
   TestRun t;
-  t.run.traps.install_skip();
-  InFile file(t.run.files, &t.run.traps);
+  test::ToldSteps told;
+  InFile file(t.run.files, &told);
 
-  t.run.current_text = "2400";
-  file.open(dir / "missing");
-  EXPECT_EQ(t.run.current_text, "");
-  t.run.current_text = "2400";
+  EXPECT_FALSE(file.open(dir / "missing"));
   EXPECT_TRUE(file.at_end());  // a file that is not open counts as ended
-  EXPECT_EQ(t.run.current_text, "");
+  ASSERT_EQ(told.failures.size(), 2U);
+  EXPECT_EQ(told.failures[0], "cannot read " + (dir / "missing") + ": No such file or directory");
+  EXPECT_EQ(told.failures[1], told.failures[0]);  // the file's first failure
 
-  file.open(dir / "one");
+  EXPECT_TRUE(file.open(dir / "one"));
   EXPECT_EQ(file.read_item(), "x");
-  t.run.current_text = "2400";
   EXPECT_EQ(file.read_item(), "");  // past the end
-  EXPECT_EQ(t.run.current_text, "");
+  EXPECT_EQ(told.steps.size(), 3U);
   EXPECT_EQ(t.transcript(), "");
 }
 
-TEST(InFile, UnderAStopTrapAFailingStepShowsItsLinesAndEnds) {
+TEST(InFile, WithoutAReporterAFailingStepIsKeptByTheFileAlone) {
   const ScratchDirectory dir;
   TestRun t;
-  t.run.traps.install_stop({" first line", " second line"});
-  InFile file(t.run.files, &t.run.traps);
-  EXPECT_THROW(file.open(dir / "missing"), ProgramEnd);
-  EXPECT_EQ(t.transcript(), "QLX_MORV 2.10\n first line\n second line\n");
-}
-
-TEST(InFile, WithNoTrapAFailingStepIsNamedAndEnds) {
-  const ScratchDirectory dir;
-  TestRun t;
-  InFile file(t.run.files, &t.run.traps);
-  EXPECT_THROW(file.open(dir / "missing"), ProgramEnd);
-  EXPECT_NE(t.transcript().find("could not open"), std::string::npos);
+  InFile file(t.run.files);
+  EXPECT_FALSE(file.open(dir / "missing"));
+  EXPECT_TRUE(file.had_failure());
+  EXPECT_EQ(file.failure(), "cannot read " + (dir / "missing") + ": No such file or directory");
+  EXPECT_EQ(t.transcript(), "");
+  EXPECT_TRUE(t.errors.lines.empty());
 }
 
 TEST(InFile, ADirectoryCannotBeOpenedForReading) {
   const ScratchDirectory dir;
   TestRun t;
-  t.run.traps.install_skip();
-  InFile file(t.run.files, &t.run.traps);
+  InFile file(t.run.files);
   file.open(dir.path().string());
   EXPECT_FALSE(file.is_open());
 }
 
-TEST(InFile, AFailedReadEndsTheFileUnderTheSkipTrap) {
+TEST(InFile, AFailedReadEndsTheFile) {
   const ScratchDirectory dir;
   write_file(dir.path() / "f", "a\r\nb\r\n");
   test::StepFileSystem files("read " + (dir / "f"));
   TestRun t({}, files);
-  t.run.traps.install_skip();
-  InFile file(t.run.files, &t.run.traps);
+  test::ToldSteps told;
+  InFile file(t.run.files, &told);
   file.open(dir / "f");
-  t.run.current_text = "x";
   EXPECT_TRUE(file.at_end());
-  EXPECT_EQ(t.run.current_text, "");
+  EXPECT_EQ(told.steps, std::vector<std::string>{"read " + (dir / "f")});
 }
 
 struct WriteCase {
@@ -116,7 +108,7 @@ TEST_P(OutFileWrites, LeaveTheseBytesInTheFile) {
   const std::string name = dir / "f";
   if (c.before) write_file(name, *c.before);
   TestRun t;
-  OutFile file(t.run.files, &t.run.traps);
+  OutFile file(t.run.files);
   if (c.append) {
     file.open_append(name);
   } else {
@@ -184,13 +176,12 @@ INSTANTIATE_TEST_SUITE_P(AppendAtMark, OutFileWrites, ::testing::ValuesIn(kAppen
 
 TEST(OutFile, WritesToAFileThatIsNotOpenAreFailingSteps) {
   TestRun t;
-  t.run.traps.install_skip();
-  OutFile file(t.run.files, &t.run.traps);
-  file.open_write("");
+  test::ToldSteps told;
+  OutFile file(t.run.files, &told);
+  EXPECT_FALSE(file.open_write(""));
   EXPECT_TRUE(file.had_failure());
-  t.run.current_text = "14400";
-  file.text("x");
-  EXPECT_EQ(t.run.current_text, "");
+  EXPECT_FALSE(file.text("x"));
+  EXPECT_EQ(told.steps.size(), 2U);
 }
 
 TEST(OutFile, AWriteThatFailsIsAFailureOfTheFile) {
@@ -198,8 +189,7 @@ TEST(OutFile, AWriteThatFailsIsAFailureOfTheFile) {
   const std::string name = dir / "SPEEDATA.TXT";
   test::StepFileSystem files("write " + name);
   TestRun t({}, files);
-  t.run.traps.install_skip();
-  OutFile file(t.run.files, &t.run.traps);
+  OutFile file(t.run.files);
   file.open_append(name);
   ASSERT_TRUE(file.is_open());
   file.text("2400");
@@ -215,7 +205,7 @@ TEST(OutFile, UndoAppendGivesBackExactlyWhatTheFileHeld) {
   const std::string before = "2400\r\n\x1atail";
   write_file(name, before);
   TestRun t;
-  OutFile file(t.run.files, &t.run.traps);
+  OutFile file(t.run.files);
   file.open_append(name);
   file.text(std::string(100000, '9'));  // more than a buffer, so some of it is on disk
   EXPECT_TRUE(file.undo_append());
@@ -232,7 +222,7 @@ TEST(OutFile, WhatReachesTheDiskWhileWritingEndsWithAWholeLine) {
   const ScratchDirectory dir;
   const std::string name = dir / "TMPSPEED.DAT";
   TestRun t;
-  OutFile file(t.run.files, &t.run.traps);
+  OutFile file(t.run.files);
   file.open_append(name);
   std::uintmax_t seen = 0;
   int flushes = 0;

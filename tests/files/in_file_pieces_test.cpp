@@ -8,12 +8,13 @@
 #include "support/scratch.hpp"
 #include "support/step_files.hpp"
 #include "support/test_run.hpp"
+#include "support/told_steps.hpp"
 
 namespace qlx {
 namespace {
 
 std::vector<std::string> file_items(RunContext& run, const std::string& name, bool in_pieces) {
-  InFile file(run.files, &run.traps);
+  InFile file(run.files);
   file.open(name);
   std::vector<std::string> items;
   std::string item;
@@ -40,7 +41,6 @@ TEST(InFilePieces, VisitsTheSameItemsAsVisitItems) {
   }
   test::write_file(dir.path() / "log", text);
   test::TestRun t;
-  t.run.traps.install_skip();
   const auto expected = file_items(t.run, dir / "log", false);
   EXPECT_EQ(file_items(t.run, dir / "log", true), expected);
   EXPECT_GT(expected.size(), 3000u);
@@ -51,23 +51,22 @@ TEST(InFilePieces, AFailedReadIsReportedAndTheFileTellsOfIt) {
   test::write_file(dir.path() / "log", std::string(200000, 'a') + "\r\nb\r\n");
   test::StepFileSystem files({"read " + (dir / "log"), 2});
   test::TestRun t({}, files);
-  t.run.traps.install_skip();
-  InFile file(t.run.files, &t.run.traps);
+  test::ToldSteps told;
+  InFile file(t.run.files, &told);
   file.open(dir / "log");
   EXPECT_FALSE(file.had_failure());
-  t.run.current_text = "before";
   std::size_t length = 0;
   EXPECT_FALSE(
       file.read_item_pieces([&](std::string_view piece, bool) { length += piece.size(); }));
   EXPECT_GT(length, 0u);
   EXPECT_TRUE(files.failed());
   EXPECT_TRUE(file.had_failure());
-  EXPECT_EQ(t.run.current_text, "");
+  EXPECT_EQ(told.steps, std::vector<std::string>{"read " + (dir / "log")});
   EXPECT_TRUE(file.at_end());
 
   file.open(dir / "log");  // opening again starts afresh
   EXPECT_FALSE(file.had_failure());
-  InFile missing(t.run.files, &t.run.traps);
+  InFile missing(t.run.files);
   missing.open(dir / "none");
   EXPECT_TRUE(missing.had_failure());
 }
