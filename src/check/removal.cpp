@@ -85,15 +85,10 @@ struct Keys {
 // left to the passes made literally.
 constexpr std::size_t kLongestHeld = std::size_t{1} << 12;
 
-}  // namespace
-
-std::optional<std::string> remove_keys(RunContext& run, const std::vector<std::string>& keys,
-                                       bool line_numbers,
-                                       const std::function<void()>& first_written) {
-  InFile copy(run.files);
-  if (!copy.open(kCopyFile)) return copy.failure();
-  OutFile scratch(run.files);
-  if (!scratch.open_new(kScratchFile)) return scratch.failure();
+// The passes over the open copy into the open SPEEDATA.TMP, to the end of the copy or to
+// the first step that fails.
+void run_passes(InFile& copy, OutFile& scratch, const std::vector<std::string>& keys,
+                bool line_numbers, const std::function<void()>& first_written) {
   KeptLines kept(copy, scratch, first_written);
   const KeyLookup lookup(keys);
   const Keys equal{lookup, lookup.words()};
@@ -134,9 +129,21 @@ std::optional<std::string> remove_keys(RunContext& run, const std::vector<std::s
     }
     if (!passes.paused()) break;
   }
+  if (!copy.had_failure() && !scratch.had_failure()) kept.finish();
+}
+
+}  // namespace
+
+std::optional<std::string> remove_keys(RunContext& run, const std::vector<std::string>& keys,
+                                       bool line_numbers,
+                                       const std::function<void()>& first_written) {
+  InFile copy(run.files);
+  if (!copy.open(kCopyFile)) return copy.failure();
+  OutFile scratch(run.files);
+  if (!scratch.open_new(kScratchFile)) return scratch.failure();
+  run_passes(copy, scratch, keys, line_numbers, first_written);
   if (copy.had_failure()) return copy.failure();
   if (scratch.had_failure()) return scratch.failure();
-  kept.finish();
   copy.close();
   if (!scratch.close()) return scratch.failure();
   return std::nullopt;

@@ -166,8 +166,8 @@ bool complete_last_line(FileSystem& files) {
 
 // What writing a small file through to the disk came to.
 struct WrittenThrough {
-  std::string failure;      // empty when it was written, else the system's reason why not
-  std::string access_note;  // what of the access it was to take it could not take
+  std::optional<std::string> failure;  // why it was not written; nothing when it was
+  std::string access_note;             // what of the access it was to take it could not take
 };
 
 // Writes `text` to a new file of that name, made anew as FileSystem::open_new makes it (in
@@ -181,7 +181,7 @@ WrittenThrough write_through(FileSystem& files, const char* name, const std::str
   }
   const bool written = file->write(text.data(), text.size()) && file->sync();
   const std::string reason = file->failure_reason();
-  if (file->close() && written) return {{}, file->access_note()};
+  if (file->close() && written) return {std::nullopt, file->access_note()};
   const std::string failure = reason.empty() ? file->failure_reason() : reason;
   return {failure.empty() ? "the write failed" : failure, {}};
 }
@@ -233,12 +233,11 @@ std::optional<std::string> record_move(RunContext& run, const OutFile& speed_dat
            resolved_name(speed_data_size ? kTemporarySpeedFile : kSpeedDataFile) + ": " +
            run.files.failure_reason();
   }
-  if (const std::string reason =
+  if (const std::optional<std::string> reason =
           write_through(run.files, kMoveRecordFile,
                         move_record_text(*speed_data_size, *temporary_size, marks))
-              .failure;
-      !reason.empty()) {
-    return cannot_write(kMoveRecordFile, reason);
+              .failure) {
+    return cannot_write(kMoveRecordFile, *reason);
   }
   if (!run.files.sync_directory(kWorkDirectoryHere)) {
     return cannot_write(kWorkDirectoryHere, run.files.failure_reason());
@@ -252,8 +251,8 @@ MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
   // own.
   const WrittenThrough written =
       write_through(files, kNewLogMarksFile, marks_text(marks), kLogMarksFile);
-  if (!written.failure.empty()) {
-    run.tell_failure(cannot_write(kNewLogMarksFile, written.failure));
+  if (written.failure) {
+    run.tell_failure(cannot_write(kNewLogMarksFile, *written.failure));
     files.remove(kNewLogMarksFile);
     return MarksAdvance::kept;
   }
