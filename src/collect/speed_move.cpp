@@ -192,29 +192,29 @@ std::string cannot_write(const char* name, const std::string& reason) {
          (reason.empty() ? std::string("the write failed") : reason);
 }
 
-}  // namespace
-
-bool end_move(FileSystem& files) {
-  if (files.remove(kMoveRecordFile) != RemoveResult::failed) {
-    // Should the deletion not reach the disk, the next run finds the record and the move
-    // done; so a directory that cannot be synced here is no failure.
+// Deletes a file of the move, or empties it when it cannot be deleted. False when it still
+// holds what it held; `removed`, when given, learns what the delete did. Should the
+// deletion not reach the disk, the next run finds the file and acts on it again, so a
+// directory that cannot be synced here is no failure.
+bool remove_or_empty(FileSystem& files, const char* name, RemoveResult* removed = nullptr) {
+  const RemoveResult result = files.remove(name);
+  if (removed != nullptr) *removed = result;
+  if (result != RemoveResult::failed) {
     files.sync_directory(kWorkDirectoryHere);
     return true;
   }
-  // Emptied, the record tells of no move.
-  const std::unique_ptr<ByteSink> emptied = files.open_write(kMoveRecordFile);
+  const std::unique_ptr<ByteSink> emptied = files.open_write(name);
   return emptied != nullptr && emptied->sync() && emptied->close();
 }
 
+}  // namespace
+
+bool end_move(FileSystem& files) {
+  return remove_or_empty(files, kMoveRecordFile);  // emptied, the record tells of no move
+}
+
 bool discard_temporary_file(FileSystem& files, RemoveResult* removed) {
-  const RemoveResult result = files.remove(kTemporarySpeedFile);
-  if (removed != nullptr) *removed = result;
-  if (result != RemoveResult::failed) {
-    files.sync_directory(kWorkDirectoryHere);  // as in end_move
-    return true;
-  }
-  const auto emptied = files.open_write(kTemporarySpeedFile);
-  return emptied != nullptr && emptied->sync() && emptied->close();
+  return remove_or_empty(files, kTemporarySpeedFile, removed);
 }
 
 bool undo_move(RunContext& run, OutFile& speed_data) {
@@ -223,9 +223,7 @@ bool undo_move(RunContext& run, OutFile& speed_data) {
   return undone;
 }
 
-std::optional<std::string> record_move(RunContext& run, const OutFile& speed_data,
-                                       const InFile& values, const std::optional<LogMarks>& marks) {
-  if (!speed_data.is_open() || !values.is_open()) return "the files of the move are not open";
+std::optional<std::string> record_move(RunContext& run, const std::optional<LogMarks>& marks) {
   const auto speed_data_size = run.files.size(kSpeedDataFile);
   const auto temporary_size = run.files.size(kTemporarySpeedFile);
   if (!speed_data_size || !temporary_size) {
@@ -418,8 +416,7 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
   };
   bool recorded_move = false;
   if (speed_data.is_open() && values.is_open()) {
-    const std::optional<std::string> unrecorded =
-        record_move(run, speed_data, values, collected.marks);
+    const std::optional<std::string> unrecorded = record_move(run, collected.marks);
     if (unrecorded && stop != nullptr) stop_undone(*unrecorded);
     if (unrecorded) run.tell_failure(*unrecorded);
     recorded_move = !unrecorded;

@@ -59,16 +59,15 @@ void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected);
 
 // For a board that takes up log marks: moves the values that an earlier GET without them
 // left in TMPSPEED.DAT to the end of SPEEDATA.TXT, as move_speeds moves them, with a
-// progress character for each, and deletes TMPSPEED.DAT, before anything is taken from the logs. When that
-// cannot be done the run stops, with SPEEDATA.TXT as it was and the values still waiting.
+// progress character for each, and deletes TMPSPEED.DAT, before anything is taken from the logs.
+// When that cannot be done the run stops, with SPEEDATA.TXT as it was and the values still waiting.
 void add_waiting_speeds(RunContext& run);
 
 // The steps of the move, one by one.
 
-// Step 1 for the open files of a move: records the lengths of both and the marks, if any.
-// What failed, as standard error tells it; nothing when the move is recorded.
-std::optional<std::string> record_move(RunContext& run, const OutFile& speed_data,
-                                       const InFile& values, const std::optional<LogMarks>& marks);
+// Step 1, once SPEEDATA.TXT and TMPSPEED.DAT are both open: records the lengths of both and
+// the marks, if any. What failed, as standard error tells it; nothing when the move is recorded.
+std::optional<std::string> record_move(RunContext& run, const std::optional<LogMarks>& marks);
 // Step 4: the new marks written through to LOGMARKS.DAT.
 enum class MarksAdvance {
   kept,      // the old marks are in force: the move is not done
