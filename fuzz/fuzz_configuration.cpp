@@ -10,33 +10,44 @@
 
 namespace {
 
+const qlx::Failure kReadOnly{"Input/output error"};
+
 // Files that hold one text under every name.
 class OneTextFiles final : public qlx::FileSystem {
  public:
   explicit OneTextFiles(std::string_view text) : text_(text) {}
-  std::unique_ptr<qlx::ByteSource> open_read(const std::string&) override {
-    return std::make_unique<qlx::TextSource>(text_);
+  qlx::Outcome<std::unique_ptr<qlx::ByteSource>> open_read(const std::string&) override {
+    return std::unique_ptr<qlx::ByteSource>(std::make_unique<qlx::TextSource>(text_));
   }
-  std::unique_ptr<qlx::ByteSink> open_write(const std::string&) override { return nullptr; }
-  std::unique_ptr<qlx::ByteSink> open_new(const std::string&, const std::string&) override {
-    return nullptr;
+  qlx::Outcome<std::unique_ptr<qlx::ByteSink>> open_write(const std::string&) override {
+    return kReadOnly;
   }
-  std::unique_ptr<qlx::ByteSink> open_append(const std::string&, qlx::Links) override {
-    return nullptr;
+  qlx::Outcome<std::unique_ptr<qlx::ByteSink>> open_new(const std::string&,
+                                                        const std::string&) override {
+    return kReadOnly;
   }
-  qlx::RemoveResult remove(const std::string&) override { return qlx::RemoveResult::failed; }
-  bool rename(const std::string&, const std::string&) override { return false; }
-  std::optional<bool> exists(const std::string&) override { return true; }
-  std::optional<std::string> identity(const std::string&) override { return std::nullopt; }
-  std::optional<std::uintmax_t> size(const std::string&) override { return text_.size(); }
-  bool resize(const std::string&, std::uintmax_t, qlx::Links) override { return false; }
-  std::optional<std::string> read_at(const std::string&, std::uintmax_t, std::size_t) override {
-    return std::nullopt;
+  qlx::Outcome<std::unique_ptr<qlx::ByteSink>> open_append(const std::string&,
+                                                           qlx::Links) override {
+    return kReadOnly;
   }
-  bool make_directory(const std::string&) override { return false; }
-  bool change_directory(const std::string&) override { return false; }
-  bool sync_directory(const std::string&) override { return false; }
-  std::string failure_reason() const override { return "Input/output error"; }
+  qlx::Outcome<qlx::RemoveResult> remove(const std::string&) override { return kReadOnly; }
+  qlx::Outcome<qlx::Done> rename(const std::string&, const std::string&) override {
+    return kReadOnly;
+  }
+  qlx::Outcome<bool> exists(const std::string&) override { return true; }
+  qlx::Outcome<std::string> identity(const std::string&) override { return kReadOnly; }
+  qlx::Outcome<std::uintmax_t> size(const std::string&) override {
+    return std::uintmax_t{text_.size()};
+  }
+  qlx::Outcome<qlx::Done> resize(const std::string&, std::uintmax_t, qlx::Links) override {
+    return kReadOnly;
+  }
+  qlx::Outcome<std::string> read_at(const std::string&, std::uintmax_t, std::size_t) override {
+    return kReadOnly;
+  }
+  qlx::Outcome<qlx::Done> make_directory(const std::string&) override { return kReadOnly; }
+  qlx::Outcome<qlx::Done> change_directory(const std::string&) override { return kReadOnly; }
+  qlx::Outcome<qlx::Done> sync_directory(const std::string&) override { return kReadOnly; }
 
  private:
   std::string_view text_;

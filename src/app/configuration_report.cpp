@@ -116,7 +116,7 @@ std::string without_sign_position(const std::string& number) {
 struct ResolvedFile {
   std::string path;     // absolute
   std::string refusal;  // why the program refuses it; empty when it does not
-  std::optional<bool> there;
+  Outcome<bool> there;  // whether it is there, or why the system cannot tell
 };
 
 // A log as GET reads it, and why GET refuses it: the rule that GET holds the file to.
@@ -197,10 +197,10 @@ class Report {
                   ", which is refused: " + file.refusal + ". BLT writes no bulletin.");
       return;
     }
-    show_file(file, file.there == true ? "there, BLT writes it anew" : "not there yet");
+    show_file(file, file.there && *file.there ? "there, BLT writes it anew" : "not there yet");
     // Both bulletins lie in one directory: it is told once.
     const std::string directory = directory_of(file.path);
-    if (name == config_.bulletin_file && run_.files.exists(directory) == false) {
+    if (name == config_.bulletin_file && !run_.files.exists(directory).value_or(true)) {
       warn(4,
            item_label(4) + ": the directory " + shown_name(directory, config_) +
                " of the bulletins does not exist, so BLT cannot write them.",
@@ -214,7 +214,7 @@ class Report {
       show_file(file, "refused, " + file.refusal);
       warn(number, item_label(number) + " gives the log " + shown_name(file.path, config_) +
                        ", which is refused: " + file.refusal + ". GET does not read it.");
-    } else if (file.there == false) {
+    } else if (!file.there.value_or(true)) {
       show_file(file, "not there");
       warn(number,
            item_label(number) + ": the log " + shown_name(file.path, config_) +

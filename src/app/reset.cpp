@@ -38,11 +38,9 @@ void reset_speed_data(RunContext& run) {
   // Not while a GET adds to the file.
   const RunLock lock(run, ".", "\\QLX_PROG");
   // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
-  const RemoveResult removed = run.files.remove(kSpeedDataFile);
-  if (removed == RemoveResult::failed) {
+  if (const Outcome<RemoveResult> removed = run.files.remove(kSpeedDataFile); !removed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");
-    run.tell_failure("cannot delete " + resolved_name(kSpeedDataFile) + ": " +
-                     run.files.failure_reason());
+    run.tell_failure("cannot delete " + resolved_name(kSpeedDataFile) + ": " + removed.reason());
     return;
   }
   say(console, " Now I've deleted the SPEEDATA.TXT file. All speeds are now equal to 0");

@@ -90,10 +90,10 @@ Configuration board_configuration(RunContext& run, ItemLayout* layout = nullptr)
 void enter_work_directory(RunContext& run, bool make) {
   const std::string work = work_directory(run.options.drive_root);
   std::string not_made;  // why the work directory could not be made, when it is not there
-  if (make && !run.files.make_directory(work)) not_made = run.files.failure_reason();
-  if (!run.files.change_directory(work)) {
+  if (make) not_made = run.files.make_directory(work).reason();
+  if (const Outcome<Done> entered = run.files.change_directory(work); !entered) {
     const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
-                                   ? run.files.failure_reason()
+                                   ? entered.reason()
                                    : not_made;
     configuration_stop(false).stop(
         run, work + ": " + reason +

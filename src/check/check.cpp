@@ -61,9 +61,10 @@ bool ask_line_numbers(RunContext& run) {
 // leaves either the old copy or the new one. When the old one stays: why, as standard error
 // tells it.
 std::optional<std::string> replace_copy(RunContext& run) {
-  if (run.files.rename(kScratchFile, kCopyFile)) return std::nullopt;
+  const Outcome<Done> renamed = run.files.rename(kScratchFile, kCopyFile);
+  if (renamed) return std::nullopt;
   return "cannot rename " + resolved_name(kScratchFile) + " to " + kCopyFile + ": " +
-         run.files.failure_reason();
+         renamed.reason();
 }
 
 // The numbered copy in place of the copy, or the end of the run with the copy as it was.
@@ -237,7 +238,7 @@ void check_speed_data(RunContext& run) {
   // The result file: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
   // step. When the rename has no effect the old result is still deleted, so that the report
   // block goes to a file of its own, as those two commands would leave it.
-  if (!run.files.rename(kCopyFile, kResultFile)) run.files.remove(kResultFile);
+  if (!run.files.rename(kCopyFile, kResultFile)) (void)run.files.remove(kResultFile);
   write_report_block(run, errors);
 
   // The closing line.

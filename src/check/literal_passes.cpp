@@ -26,7 +26,7 @@ class Lines final : public ByteSource {
  public:
   explicit Lines(PieceItems& items) : items_(items) {}
 
-  std::ptrdiff_t read(char* into, std::size_t size) override {
+  Outcome<std::size_t> read(char* into, std::size_t size) override {
     std::size_t given = 0;
     while (given < size && (!pending_.empty() || more())) {
       const std::size_t count = std::min(size - given, pending_.size());
@@ -35,7 +35,7 @@ class Lines final : public ByteSource {
       pending_.remove_prefix(count);
       if (between_lines()) break;
     }
-    return static_cast<std::ptrdiff_t>(given);
+    return given;
   }
 
   // True when every line begun has been given whole.

@@ -178,8 +178,11 @@ std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFa
     }
     if (log.had_failure()) return std::nullopt;
   }
-  const std::optional<std::uintmax_t> end = end_of_whole_lines(
-      [&log](std::uintmax_t offset, std::size_t count) { return log.bytes_at(offset, count); },
+  const Outcome<std::uintmax_t> end = end_of_whole_lines(
+      [&log](std::uintmax_t offset, std::size_t count) -> Outcome<std::string> {
+        if (std::optional<std::string> held = log.bytes_at(offset, count)) return *held;
+        return Failure{log.failure()};
+      },
       look_from, facts.size);
   if (!end) return std::nullopt;
   part.to = *end == look_from ? part.from : *end;
@@ -245,7 +248,7 @@ std::optional<std::string> log_refusal(RunContext& run, const std::string& resol
   if (const std::optional<std::string> kind = not_a_file(resolved)) {
     return *kind + ", not a file";
   }
-  const std::optional<std::string> identity = run.files.identity(resolved);
+  const Outcome<std::string> identity = run.files.identity(resolved);
   return identity ? program_file_with_identity(run, *identity) : std::nullopt;
 }
 

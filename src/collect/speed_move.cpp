@@ -53,79 +53,85 @@ std::optional<MoveRecord> parse_move_record(std::string_view text) {
 // The most bytes a move record can hold: two lengths and the marks.
 constexpr std::size_t kRecordLimit = kMarksTextLimit + 64;
 
-// The whole text of a small file of the program's own, which exists; nothing when it
-// cannot be read or is larger than `limit` (then `too_large` is set, where it is given).
-std::optional<std::string> small_file_text(FileSystem& files, const char* name,
-                                           std::size_t limit = kRecordLimit,
-                                           bool* too_large = nullptr) {
+// The whole text of a small file of the program's own, which exists; a failure when it
+// cannot be read or is larger than `limit` (then for the reason `too_large`).
+Outcome<std::string> small_file_text(FileSystem& files, const char* name,
+                                     std::size_t limit = kRecordLimit,
+                                     const char* too_large = "it is larger than a move record can be") {
   // Only what the file holds is read, so that a small one takes little memory.
-  const std::optional<std::uintmax_t> size = files.size(name);
-  if (!size) return std::nullopt;
-  if (too_large != nullptr) *too_large = *size > limit;
-  if (*size > limit) return std::nullopt;
-  std::optional<std::string> text = files.read_at(name, 0, static_cast<std::size_t>(*size));
-  if (text && text->size() > limit) return std::nullopt;
+  const Outcome<std::uintmax_t> size = files.size(name);
+  if (!size) return Failure{size.reason()};
+  if (*size > limit) return Failure{too_large};
+  Outcome<std::string> text = files.read_at(name, 0, static_cast<std::size_t>(*size));
+  if (text && text->size() > limit) return Failure{too_large};
   return text;
 }
 
 // The same for a file that may be missing: then it is empty.
-std::optional<std::string> text_if_there(FileSystem& files, const char* name) {
-  const std::optional<bool> there = files.exists(name);
-  if (!there) return std::nullopt;
+Outcome<std::string> text_if_there(FileSystem& files, const char* name) {
+  const Outcome<bool> there = files.exists(name);
+  if (!there) return Failure{there.reason()};
   return *there ? small_file_text(files, name) : std::string();
 }
 
-bool remove_if_there(FileSystem& files, const char* name) {
-  return files.remove(name) != RemoveResult::failed;
+Outcome<Done> remove_if_there(FileSystem& files, const char* name) {
+  const Outcome<RemoveResult> removed = files.remove(name);
+  if (!removed) return Failure{removed.reason()};
+  return Done{};
 }
 
 // Cuts SPEEDATA.TXT back to the length it had before a move, when it is longer.
-bool cut_speed_data_back(FileSystem& files, std::uintmax_t size) {
-  const std::optional<bool> there = files.exists(kSpeedDataFile);
-  if (!there) return false;
-  if (!*there) return true;
-  const std::optional<std::uintmax_t> now = files.size(kSpeedDataFile);
-  if (!now) return false;
-  return *now <= size || files.resize(kSpeedDataFile, size, Links::follow);
+Outcome<Done> cut_speed_data_back(FileSystem& files, std::uintmax_t size) {
+  const Outcome<bool> there = files.exists(kSpeedDataFile);
+  if (!there) return Failure{there.reason()};
+  if (!*there) return Done{};
+  const Outcome<std::uintmax_t> now = files.size(kSpeedDataFile);
+  if (!now) return Failure{now.reason()};
+  if (*now <= size) return Done{};
+  return files.resize(kSpeedDataFile, size, Links::follow);
 }
 
-// Finishes or undoes the move that an unfinished run began, if it began one. False when
-// the record is there and cannot be carried out.
-bool set_right_unfinished_move(FileSystem& files) {
-  const std::optional<bool> there = files.exists(kMoveRecordFile);
-  if (!there) return false;
-  if (!*there) return true;
-  const std::optional<std::string> text = small_file_text(files, kMoveRecordFile);
-  if (!text) return false;
-  if (const std::optional<MoveRecord> record = parse_move_record(*text)) {
-    if (record->marks) {
-      // With log marks: the move was done when the new marks are in force; else the speeds
-      // come from the logs again, and none of them may stay in SPEEDATA.TXT.
-      const std::optional<std::string> marks_now = text_if_there(files, kLogMarksFile);
-      if (!marks_now) return false;
-      if (*marks_now != *record->marks && !cut_speed_data_back(files, record->speed_data_size)) {
-        return false;
-      }
-      if (!remove_if_there(files, kTemporarySpeedFile) ||
-          !remove_if_there(files, kNewLogMarksFile)) {
-        return false;
-      }
-    } else {
-      // A TMPSPEED.DAT of another length is one that the move emptied, or a new one.
-      const std::optional<bool> temporary = files.exists(kTemporarySpeedFile);
-      if (!temporary) return false;
-      if (*temporary) {
-        const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
-        if (!size) return false;
-        if (*size == record->temporary_size &&
-            !cut_speed_data_back(files, record->speed_data_size)) {
-          return false;
-        }
-      }
+// Finishes or undoes the move of `record`: what is left of it goes, and SPEEDATA.TXT
+// keeps the values of the move only when they are to stay.
+Outcome<Done> set_right_move(FileSystem& files, const MoveRecord& record) {
+  if (record.marks) {
+    // With log marks: the move was done when the new marks are in force; else the speeds
+    // come from the logs again, and none of them may stay in SPEEDATA.TXT.
+    const Outcome<std::string> marks_now = text_if_there(files, kLogMarksFile);
+    if (!marks_now) return Failure{marks_now.reason()};
+    if (*marks_now != *record.marks) {
+      if (Outcome<Done> cut = cut_speed_data_back(files, record.speed_data_size); !cut) return cut;
     }
+    for (const char* name : {kTemporarySpeedFile, kNewLogMarksFile}) {
+      if (Outcome<Done> removed = remove_if_there(files, name); !removed) return removed;
+    }
+    return Done{};
   }
-  return files.remove(kMoveRecordFile) == RemoveResult::removed &&
-         files.sync_directory(kWorkDirectoryHere);
+  // A TMPSPEED.DAT of another length is one that the move emptied, or a new one.
+  const Outcome<bool> temporary = files.exists(kTemporarySpeedFile);
+  if (!temporary) return Failure{temporary.reason()};
+  if (!*temporary) return Done{};
+  const Outcome<std::uintmax_t> size = files.size(kTemporarySpeedFile);
+  if (!size) return Failure{size.reason()};
+  if (*size != record.temporary_size) return Done{};
+  return cut_speed_data_back(files, record.speed_data_size);
+}
+
+// Finishes or undoes the move that an unfinished run began, if it began one. A failure
+// when the record is there and cannot be carried out.
+Outcome<Done> set_right_unfinished_move(FileSystem& files) {
+  const Outcome<bool> there = files.exists(kMoveRecordFile);
+  if (!there) return Failure{there.reason()};
+  if (!*there) return Done{};
+  const Outcome<std::string> text = small_file_text(files, kMoveRecordFile);
+  if (!text) return Failure{text.reason()};
+  if (const std::optional<MoveRecord> record = parse_move_record(*text)) {
+    if (Outcome<Done> set_right = set_right_move(files, *record); !set_right) return set_right;
+  }
+  const Outcome<RemoveResult> removed = files.remove(kMoveRecordFile);
+  if (!removed) return Failure{removed.reason()};
+  if (*removed == RemoveResult::missing) return Failure{"it went while it was read"};
+  return files.sync_directory(kWorkDirectoryHere);
 }
 
 // Sets right a last line of TMPSPEED.DAT that has no line end: the program writes every
@@ -136,54 +142,53 @@ bool set_right_unfinished_move(FileSystem& files) {
 // Any line end the reader knows (CR, LF, CR LF, LF CR) ends a whole value, so a last CR,
 // or LF CR, stays as it is. The readable text ends where the next append will begin: at an
 // end-of-file mark in the last 128 bytes, or at the end. The last line end is looked for
-// backwards in blocks, as far as the file goes. False when the file cannot be set right.
-bool complete_last_line(FileSystem& files) {
-  const std::optional<bool> there = files.exists(kTemporarySpeedFile);
-  if (!there) return false;
-  if (!*there) return true;
+// backwards in blocks, as far as the file goes. A failure when the file cannot be set right.
+Outcome<Done> complete_last_line(FileSystem& files) {
+  const Outcome<bool> there = files.exists(kTemporarySpeedFile);
+  if (!there) return Failure{there.reason()};
+  if (!*there) return Done{};
   // Only a regular file can hold a speed; any other is left to the open that follows.
-  const std::optional<std::uintmax_t> size = files.size(kTemporarySpeedFile);
-  if (!size || *size == 0) return true;
+  const Outcome<std::uintmax_t> size = files.size(kTemporarySpeedFile);
+  if (!size || *size == 0) return Done{};
   const auto read = [&files](std::uintmax_t offset, std::size_t count) {
     return files.read_at(kTemporarySpeedFile, offset, count);
   };
   const auto window =
       static_cast<std::size_t>(std::min<std::uintmax_t>(*size, kEndOfFileMarkWindow));
-  const std::optional<std::string> tail = read(*size - window, window);
-  if (!tail || tail->size() != window) return false;
+  const Outcome<std::string> tail = read(*size - window, window);
+  if (!tail) return Failure{tail.reason()};
+  if (tail->size() != window) return Failure{"it became shorter while it was read"};
   const std::size_t mark = tail->find(kEndOfFileMark);
   const std::uintmax_t text_end = mark == std::string::npos ? *size : *size - window + mark;
   // Mostly the tail shows the text whole already.
   const std::string_view text_tail = std::string_view(*tail).substr(0, mark);
   if (text_end == 0 ||
       (!text_tail.empty() && (text_tail.back() == '\r' || text_tail.back() == '\n'))) {
-    return true;
+    return Done{};
   }
-  const std::optional<std::uintmax_t> whole = end_of_whole_lines(read, 0, text_end);
-  if (!whole) return false;
-  return *whole == text_end || files.resize(kTemporarySpeedFile, *whole, Links::refuse);
+  const Outcome<std::uintmax_t> whole = end_of_whole_lines(read, 0, text_end);
+  if (!whole) return Failure{whole.reason()};
+  if (*whole == text_end) return Done{};
+  return files.resize(kTemporarySpeedFile, *whole, Links::refuse);
 }
 
-// What writing a small file through to the disk came to.
-struct WrittenThrough {
-  std::optional<std::string> failure;  // why it was not written; nothing when it was
-  std::string access_note;             // what of the access it was to take it could not take
-};
+// What writing a small file through to the disk came to: done, with what of the access it
+// was to take it could not take (empty when it took all), or why it was not written.
+using WrittenThrough = Outcome<std::string>;
 
 // Writes `text` to a new file of that name, made anew as FileSystem::open_new makes it (in
 // the image of `access_of`, when that names a file), and through to the disk.
 WrittenThrough write_through(FileSystem& files, const char* name, const std::string& text,
                              const std::string& access_of = {}) {
-  const std::unique_ptr<ByteSink> file = files.open_new(name, access_of);
-  if (file == nullptr) {
-    const std::string reason = files.failure_reason();
-    return {reason.empty() ? "it cannot be created" : reason, {}};
-  }
-  const bool written = file->write(text.data(), text.size()) && file->sync();
-  const std::string reason = file->failure_reason();
-  if (file->close() && written) return {std::nullopt, file->access_note()};
-  const std::string failure = reason.empty() ? file->failure_reason() : reason;
-  return {failure.empty() ? "the write failed" : failure, {}};
+  const Outcome<std::unique_ptr<ByteSink>> file = files.open_new(name, access_of);
+  if (!file) return Failure{file.reason()};
+  ByteSink& sink = **file;
+  Outcome<Done> written = sink.write(text.data(), text.size());
+  if (written) written = sink.sync();
+  const Outcome<Done> closed = sink.close();
+  if (!written) return Failure{written.reason()};
+  if (!closed) return Failure{closed.reason()};
+  return sink.access_note();
 }
 
 // "cannot write NAME: reason", as standard error tells it.
@@ -192,53 +197,63 @@ std::string cannot_write(const char* name, const std::string& reason) {
          (reason.empty() ? std::string("the write failed") : reason);
 }
 
-// Deletes a file of the move, or empties it when it cannot be deleted. False when it still
-// holds what it held; `removed`, when given, learns what the delete did. Should the
-// deletion not reach the disk, the next run finds the file and acts on it again, so a
-// directory that cannot be synced here is no failure.
-bool remove_or_empty(FileSystem& files, const char* name, RemoveResult* removed = nullptr) {
-  const RemoveResult result = files.remove(name);
-  if (removed != nullptr) *removed = result;
-  if (result != RemoveResult::failed) {
-    files.sync_directory(kWorkDirectoryHere);
-    return true;
+// "cannot delete NAME: reason", as standard error tells it.
+std::string cannot_delete(const char* name, const std::string& reason) {
+  return "cannot delete " + resolved_name(name) + ": " + reason;
+}
+
+// Deletes a file of the move, or empties it when it cannot be deleted; a failure, for the
+// reason it could not be deleted, when it still holds what it held. Should the deletion
+// not reach the disk, the next run finds the file and acts on it again, so a directory
+// that cannot be synced here is no failure.
+Outcome<Discarded> remove_or_empty(FileSystem& files, const char* name) {
+  const Outcome<RemoveResult> removed = files.remove(name);
+  if (removed) {
+    (void)files.sync_directory(kWorkDirectoryHere);
+    return *removed == RemoveResult::removed ? Discarded::removed : Discarded::missing;
   }
-  const std::unique_ptr<ByteSink> emptied = files.open_write(name);
-  return emptied != nullptr && emptied->sync() && emptied->close();
+  const Outcome<std::unique_ptr<ByteSink>> emptied = files.open_write(name);
+  if (!emptied) return Failure{removed.reason()};
+  const bool synced = static_cast<bool>((*emptied)->sync());
+  if (!(*emptied)->close() || !synced) return Failure{removed.reason()};
+  return Discarded::emptied;
 }
 
 }  // namespace
 
-bool end_move(FileSystem& files) {
-  return remove_or_empty(files, kMoveRecordFile);  // emptied, the record tells of no move
+Outcome<Done> end_move(FileSystem& files) {
+  // Emptied, the record tells of no move.
+  const Outcome<Discarded> ended = remove_or_empty(files, kMoveRecordFile);
+  if (!ended) return Failure{ended.reason()};
+  return Done{};
 }
 
-bool discard_temporary_file(FileSystem& files, RemoveResult* removed) {
-  return remove_or_empty(files, kTemporarySpeedFile, removed);
+Outcome<Discarded> discard_temporary_file(FileSystem& files) {
+  return remove_or_empty(files, kTemporarySpeedFile);
 }
 
 bool undo_move(RunContext& run, OutFile& speed_data) {
   const bool undone = !speed_data.is_open() || speed_data.undo_append();
-  if (undone) end_move(run.files);
+  if (undone) (void)end_move(run.files);
   return undone;
 }
 
 std::optional<std::string> record_move(RunContext& run, const std::optional<LogMarks>& marks) {
-  const auto speed_data_size = run.files.size(kSpeedDataFile);
-  const auto temporary_size = run.files.size(kTemporarySpeedFile);
-  if (!speed_data_size || !temporary_size) {
-    return "cannot tell the length of " +
-           resolved_name(speed_data_size ? kTemporarySpeedFile : kSpeedDataFile) + ": " +
-           run.files.failure_reason();
+  const Outcome<std::uintmax_t> speed_data_size = run.files.size(kSpeedDataFile);
+  if (!speed_data_size) {
+    return "cannot tell the length of " + resolved_name(kSpeedDataFile) + ": " +
+           speed_data_size.reason();
   }
-  if (const std::optional<std::string> reason =
-          write_through(run.files, kMoveRecordFile,
-                        move_record_text(*speed_data_size, *temporary_size, marks))
-              .failure) {
-    return cannot_write(kMoveRecordFile, *reason);
+  const Outcome<std::uintmax_t> temporary_size = run.files.size(kTemporarySpeedFile);
+  if (!temporary_size) {
+    return "cannot tell the length of " + resolved_name(kTemporarySpeedFile) + ": " +
+           temporary_size.reason();
   }
-  if (!run.files.sync_directory(kWorkDirectoryHere)) {
-    return cannot_write(kWorkDirectoryHere, run.files.failure_reason());
+  const WrittenThrough written = write_through(
+      run.files, kMoveRecordFile, move_record_text(*speed_data_size, *temporary_size, marks));
+  if (!written) return cannot_write(kMoveRecordFile, written.reason());
+  if (const Outcome<Done> synced = run.files.sync_directory(kWorkDirectoryHere); !synced) {
+    return cannot_write(kWorkDirectoryHere, synced.reason());
   }
   return std::nullopt;
 }
@@ -249,22 +264,22 @@ MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
   // own.
   const WrittenThrough written =
       write_through(files, kNewLogMarksFile, marks_text(marks), kLogMarksFile);
-  if (written.failure) {
-    run.tell_failure(cannot_write(kNewLogMarksFile, *written.failure));
-    files.remove(kNewLogMarksFile);
+  if (!written) {
+    run.tell_failure(cannot_write(kNewLogMarksFile, written.reason()));
+    (void)files.remove(kNewLogMarksFile);
     return MarksAdvance::kept;
   }
-  if (!written.access_note.empty()) {
+  if (!written->empty()) {
     run.errors.line("cannot give " + resolved_name(kLogMarksFile) +
-                    " the owner and group it had: " + written.access_note);
+                    " the owner and group it had: " + *written);
   }
-  if (!files.rename(kNewLogMarksFile, kLogMarksFile)) {
-    run.tell_failure(cannot_write(kLogMarksFile, files.failure_reason()));
-    files.remove(kNewLogMarksFile);
+  if (const Outcome<Done> renamed = files.rename(kNewLogMarksFile, kLogMarksFile); !renamed) {
+    run.tell_failure(cannot_write(kLogMarksFile, renamed.reason()));
+    (void)files.remove(kNewLogMarksFile);
     return MarksAdvance::kept;
   }
-  if (!files.sync_directory(kWorkDirectoryHere)) {
-    run.tell_failure(cannot_write(kWorkDirectoryHere, files.failure_reason()));
+  if (const Outcome<Done> synced = files.sync_directory(kWorkDirectoryHere); !synced) {
+    run.tell_failure(cannot_write(kWorkDirectoryHere, synced.reason()));
     return MarksAdvance::unsure;
   }
   return MarksAdvance::advanced;
@@ -273,11 +288,11 @@ MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
 void repair_unfinished_run(RunContext& run, bool speeds_wait) {
   // Without speeds that wait in it, TMPSPEED.DAT is made anew, and a line cut short in it
   // is no matter.
-  if (set_right_unfinished_move(run.files) && (!speeds_wait || complete_last_line(run.files))) {
-    return;
-  }
+  Outcome<Done> set_right = set_right_unfinished_move(run.files);
+  if (set_right && speeds_wait) set_right = complete_last_line(run.files);
+  if (set_right) return;
   const std::string failure = "cannot set right what an earlier GET left in " +
-                              resolved_name(kWorkDirectoryHere) + ": " + run.files.failure_reason();
+                              resolved_name(kWorkDirectoryHere) + ": " + set_right.reason();
   run.stop({" An earlier GET did not finish, and what it left could not be set right.",
             " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."},
            failure);
@@ -285,33 +300,30 @@ void repair_unfinished_run(RunContext& run, bool speeds_wait) {
 
 namespace {
 
-// The marks of LOGMARKS.DAT, which exists; nothing, with the reason, when it holds none.
-std::optional<LogMarks> marks_of_file(FileSystem& files, std::string& failure) {
-  bool too_large = false;
-  const std::optional<std::string> text =
-      small_file_text(files, kLogMarksFile, kMarksTextLimit, &too_large);
-  if (!text) {
-    failure = too_large ? "it is larger than log marks can be" : files.failure_reason();
-    return std::nullopt;
-  }
+// The marks of LOGMARKS.DAT, which exists; a failure when it holds none.
+Outcome<LogMarks> marks_of_file(FileSystem& files) {
+  const Outcome<std::string> text =
+      small_file_text(files, kLogMarksFile, kMarksTextLimit, "it is larger than log marks can be");
+  if (!text) return Failure{text.reason()};
   if (text->empty()) return LogMarks();  // made, but no log taken yet
   MarksReading reading = parse_marks(*text);
   if (!reading.marks) {
-    failure = "it holds no log marks: line " + std::to_string(reading.line) + " " + reading.problem;
+    return Failure{"it holds no log marks: line " + std::to_string(reading.line) + " " +
+                   reading.problem};
   }
-  return std::move(reading.marks);
+  return std::move(*reading.marks);
 }
 
 }  // namespace
 
 std::optional<LogMarks> read_log_marks(RunContext& run) {
-  std::string failure;
-  const std::optional<bool> there = run.files.exists(kLogMarksFile);
+  const Outcome<bool> there = run.files.exists(kLogMarksFile);
   if (there && !*there) return std::nullopt;
-  if (!there) {
-    failure = run.files.failure_reason();
-  } else if (std::optional<LogMarks> marks = marks_of_file(run.files, failure)) {
-    return marks;
+  std::string failure = there.reason();
+  if (there) {
+    Outcome<LogMarks> marks = marks_of_file(run.files);
+    if (marks) return std::move(*marks);
+    failure = marks.reason();
   }
   // Another program that holds it open is no reason to count every log again.
   const bool in_use = failure == platform::error_text(platform::kFileInUse);
@@ -454,7 +466,7 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
   // The values are on the disk; a failing close cannot take them back. Should the run stop
   // there, TMPSPEED.DAT goes all the same, or they would come twice.
   if (!speed_data.close() && stop != nullptr) {
-    if (discard_temporary_file(run.files) && !outcome.record_stays) end_move(run.files);
+    if (discard_temporary_file(run.files) && !outcome.record_stays) (void)end_move(run.files);
     stop->stop(run, speed_data.failure());
   }
 }
@@ -486,18 +498,16 @@ void show_closing_lines(RunContext& run, const Collected& collected, const Filte
 // True when TMPSPEED.DAT no longer holds the values. With the stop of `collected`, a
 // TMPSPEED.DAT that is not deleted ends the run.
 bool delete_temporary_file(RunContext& run, const Collected& collected, bool told) {
-  RemoveResult removed = RemoveResult::removed;
-  const bool discarded = discard_temporary_file(run.files, &removed);
+  const Outcome<Discarded> discarded = discard_temporary_file(run.files);
   if (!discarded && told) {
     run.console.text(kDeleteByHand);
     run.console.line_end();
-    run.tell_failure("cannot delete " + resolved_name(kTemporarySpeedFile) + ": " +
-                     run.files.failure_reason());
+    run.tell_failure(cannot_delete(kTemporarySpeedFile, discarded.reason()));
   }
-  if (removed != RemoveResult::removed && collected.unreadable != nullptr) {
+  if ((!discarded || *discarded != Discarded::removed) && collected.unreadable != nullptr) {
     collected.unreadable->stop(run, "could not delete TMPSPEED.DAT");
   }
-  return discarded;
+  return static_cast<bool>(discarded);
 }
 
 }  // namespace
@@ -537,12 +547,11 @@ void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
     if (collected.marks) delete_temporary_file(run, collected, false);
     return;
   }
-  if (delete_temporary_file(run, collected, true) && !outcome.record_stays &&
-      !end_move(run.files)) {
+  if (!delete_temporary_file(run, collected, true) || outcome.record_stays) return;
+  if (const Outcome<Done> ended = end_move(run.files); !ended) {
     console.text(kDeleteRecordByHand);
     console.line_end();
-    run.tell_failure("cannot delete " + resolved_name(kMoveRecordFile) + ": " +
-                     run.files.failure_reason());
+    run.tell_failure(cannot_delete(kMoveRecordFile, ended.reason()));
   }
   if (!outcome.all_recorded && !run.told_of_a_failure) {
     run.tell_failure("not every logon could be recorded in TMPSPEED.DAT");
@@ -567,13 +576,14 @@ void add_waiting_speeds(RunContext& run) {
     lines = {kWaitingNotAdded, outcome.restored ? kNothingChanged : kSetRightAndAdded};
     failure = "the speeds that wait in " + resolved_name(kTemporarySpeedFile) +
               " could not be moved to SPEEDATA.TXT";
-  } else if (!discard_temporary_file(run.files)) {
+  } else if (const Outcome<Discarded> discarded = discard_temporary_file(run.files); !discarded) {
     lines = {kDeleteByHand};
-    failure =
-        "cannot delete " + resolved_name(kTemporarySpeedFile) + ": " + run.files.failure_reason();
-  } else if (!outcome.record_stays && !end_move(run.files)) {
+    failure = cannot_delete(kTemporarySpeedFile, discarded.reason());
+  } else if (const Outcome<Done> ended =
+                 outcome.record_stays ? Outcome<Done>(Done{}) : end_move(run.files);
+             !ended) {
     lines = {kDeleteRecordByHand};
-    failure = "cannot delete " + resolved_name(kMoveRecordFile) + ": " + run.files.failure_reason();
+    failure = cannot_delete(kMoveRecordFile, ended.reason());
   } else {
     return;
   }

@@ -81,12 +81,13 @@ MarksAdvance advance_marks(RunContext& run, const LogMarks& marks);
 bool undo_move(RunContext& run, OutFile& speed_data);
 // Step 5: deletes TMPSPEED.DAT, whose values have reached SPEEDATA.TXT or are left to the
 // logs. Left behind they would be added again by the next run, so a file that cannot be
-// deleted is emptied. False when it is still there with its values; `removed` learns what
-// the delete did.
-bool discard_temporary_file(FileSystem& files, RemoveResult* removed = nullptr);
-// Step 6: deletes the move record, or empties it when it cannot be deleted. False when it
-// still tells of the move.
-bool end_move(FileSystem& files);
+// deleted is emptied. A failure, for the reason it could not be deleted, when it is still
+// there with its values.
+enum class Discarded { removed, missing, emptied };
+Outcome<Discarded> discard_temporary_file(FileSystem& files);
+// Step 6: deletes the move record, or empties it when it cannot be deleted. A failure when
+// it still tells of the move.
+Outcome<Done> end_move(FileSystem& files);
 
 // Sets right what an unfinished run left: finishes or undoes a half-done move and, when
 // speeds wait in TMPSPEED.DAT for this run (`speeds_wait`), completes or drops a last line

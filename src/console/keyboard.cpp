@@ -16,16 +16,16 @@ class TypedLine final : public ByteSource {
  public:
   TypedLine(Keyboard& keyboard, Console* echo) : keyboard_(keyboard), echo_(echo) {}
 
-  std::ptrdiff_t read(char* into, std::size_t size) override {
+  Outcome<std::size_t> read(char* into, std::size_t size) override {
     const std::size_t count = keyboard_.read_line(into, size);
     if (echo_ != nullptr) echo_->echo(std::string_view(into, count));
-    return static_cast<std::ptrdiff_t>(count);
+    return count;
   }
 
   // Reads the rest of the line, and shows it.
   void drain() {
     char rest[4096];
-    while (read(rest, sizeof rest) > 0) {
+    while (*read(rest, sizeof rest) > 0) {
     }
   }
 

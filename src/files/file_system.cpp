@@ -11,6 +11,16 @@
 namespace qlx {
 namespace {
 
+// The system's reason for the call that just failed, from errno.
+Failure failure_from_errno() {
+  return Failure{platform::error_text(errno == 0 ? EIO : errno)};
+}
+
+// The system's reason for an error number.
+Failure failure_of(int error) {
+  return Failure{platform::error_text(error)};
+}
+
 class StdioSource final : public ByteSource {
  public:
   explicit StdioSource(std::FILE* file) : file_(file) {}
@@ -18,45 +28,37 @@ class StdioSource final : public ByteSource {
   StdioSource(const StdioSource&) = delete;
   StdioSource& operator=(const StdioSource&) = delete;
 
-  std::ptrdiff_t read(char* into, std::size_t size) override {
+  Outcome<std::size_t> read(char* into, std::size_t size) override {
     errno = 0;
     const std::size_t count = std::fread(into, 1, size, file_);
-    if (count == 0 && std::ferror(file_) != 0) return failed(-1);
-    return static_cast<std::ptrdiff_t>(count);
+    if (count == 0 && std::ferror(file_) != 0) return failure_from_errno();
+    return count;
   }
 
-  std::optional<SourceFacts> facts() override {
+  Outcome<SourceFacts> facts() override {
     errno = 0;
     const std::optional<platform::FileFacts> facts = platform::file_facts(file_);
-    if (!facts) return failed(std::nullopt);
+    if (!facts) return failure_from_errno();
     return SourceFacts{facts->size, facts->identity};
   }
 
-  std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
+  Outcome<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
     std::string bytes(count, '\0');
     errno = 0;
     const std::ptrdiff_t got = platform::read_file_at(file_, offset, bytes.data(), count);
-    if (got < 0) return failed(std::nullopt);
+    if (got < 0) return failure_from_errno();
     bytes.resize(static_cast<std::size_t>(got));
     return bytes;
   }
 
-  bool seek(std::uintmax_t offset) override {
+  Outcome<Done> seek(std::uintmax_t offset) override {
     errno = 0;
-    return platform::seek_file(file_, offset) || failed(false);
+    if (!platform::seek_file(file_, offset)) return failure_from_errno();
+    return Done{};
   }
-
-  std::string failure_reason() const override { return reason_; }
 
  private:
-  template <typename Result>
-  Result failed(Result result) {
-    reason_ = platform::error_text(errno == 0 ? EIO : errno);
-    return result;
-  }
-
   std::FILE* file_;
-  std::string reason_;
 };
 
 // What an append changed in an existing file, so that it can be given back.
@@ -78,55 +80,60 @@ class StdioSink final : public ByteSink {
 
   // A write cut short (a full disk) leaves its first bytes in the file: they are cut off
   // again, so that the file ends where it ended before.
-  bool write(const char* data, std::size_t size) override {
-    if (file_ == nullptr) return false;
+  Outcome<Done> write(const char* data, std::size_t size) override {
+    if (file_ == nullptr) return not_open();
     errno = 0;
     if (std::fwrite(data, 1, size, file_) == size) {
       size_ += size;
-      return true;
+      return Done{};
     }
-    note_failure();
+    Failure failure = failure_from_errno();
     platform::truncate_file(file_, size_);
-    return false;
+    return failure;
   }
 
-  bool cut_back(std::uintmax_t count) override {
-    if (file_ == nullptr || count > size_) return false;
+  Outcome<Done> cut_back(std::uintmax_t count) override {
+    if (file_ == nullptr) return not_open();
+    if (count > size_) return Failure{"it holds fewer bytes"};
     size_ -= count;
     errno = 0;
-    return platform::truncate_file(file_, size_) || note_failure();
+    if (!platform::truncate_file(file_, size_)) return failure_from_errno();
+    return Done{};
   }
 
-  bool close() override {
-    if (file_ == nullptr) return false;
+  Outcome<Done> close() override {
+    if (file_ == nullptr) return not_open();
     errno = 0;
     const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    return (flushed && closed) || note_failure();
+    if (!flushed || !closed) return failure_from_errno();
+    return Done{};
   }
 
-  bool sync() override {
-    if (file_ == nullptr) return false;
+  Outcome<Done> sync() override {
+    if (file_ == nullptr) return not_open();
     errno = 0;
-    return platform::sync_file(file_) || note_failure();
+    if (!platform::sync_file(file_)) return failure_from_errno();
+    return Done{};
   }
 
   std::uintmax_t size() const override { return size_; }
-  std::string failure_reason() const override { return reason_; }
   std::string access_note() const override { return access_note_; }
   void note_access(std::string note) { access_note_ = std::move(note); }
 
   // On the open file: it is cut back to where writing began and gets back the bytes that
   // were cut off there; a file that was made by the open goes again.
-  bool undo_append() override {
-    if (file_ == nullptr) return false;
+  Outcome<Done> undo_append() override {
+    if (file_ == nullptr) return not_open();
     if (!start_.existed) {
       std::fclose(file_);
       file_ = nullptr;
       const int error = platform::remove_file(name_);
-      return error == 0 || error == ENOENT;
+      if (error != 0 && error != ENOENT) return failure_of(error);
+      return Done{};
     }
+    errno = 0;
     bool undone = platform::truncate_file(file_, start_.cut_at);
     if (undone && !start_.cut_tail.empty()) {
       undone = std::fwrite(start_.cut_tail.data(), 1, start_.cut_tail.size(), file_) ==
@@ -135,26 +142,21 @@ class StdioSink final : public ByteSink {
     undone = std::fflush(file_) == 0 && undone;
     undone = std::fclose(file_) == 0 && undone;
     file_ = nullptr;
-    return undone;
+    if (!undone) return failure_from_errno();
+    return Done{};
   }
 
  private:
-  // Keeps the system's reason for the call that failed; false.
-  bool note_failure() {
-    reason_ = platform::error_text(errno == 0 ? EIO : errno);
-    return false;
-  }
+  static Failure not_open() { return Failure{"it is not open"}; }
 
   std::FILE* file_;
   std::string name_;
   AppendStart start_;
   std::uintmax_t size_;  // the length of the file: where it began plus what was written
-  std::string reason_;
   std::string access_note_;
 };
 
 std::unique_ptr<StdioSink> make_sink(std::FILE* file, std::string name, AppendStart start) {
-  if (file == nullptr) return nullptr;
   std::setvbuf(file, nullptr, _IONBF, 0);
   return std::make_unique<StdioSink>(file, std::move(name), std::move(start));
 }
@@ -181,175 +183,172 @@ bool cut_at_mark(std::FILE* file, AppendStart& start) {
 }
 
 // Why a file could not be opened, in the system's words, or what the name is instead.
-std::string reason_of(const platform::OpenedFile& opened) {
-  if (!opened.not_a_file.empty()) return "it is " + opened.not_a_file + ", not a file";
-  return platform::error_text(opened.error == 0 ? EIO : opened.error);
+Failure failure_of(const platform::OpenedFile& opened) {
+  if (!opened.not_a_file.empty()) return Failure{"it is " + opened.not_a_file + ", not a file"};
+  return failure_of(opened.error == 0 ? EIO : opened.error);
+}
+
+// An open file, or why it could not be opened.
+using Opened = Outcome<std::FILE*>;
+
+Failure no_name() {
+  return failure_of(ENOENT);
+}
+
+// Opens a regular file.
+Opened open(const std::string& name, platform::OpenMode mode, bool through_links) {
+  if (name.empty()) return no_name();
+  const platform::OpenedFile opened = platform::open_file(name, mode, through_links);
+  if (opened.file == nullptr) return failure_of(opened);
+  return opened.file;
+}
+
+// Opens a file of the program's own, never through a link: a name that is a link, or a
+// file with other names too, is removed and the file made anew.
+Opened open_own(const std::string& name, platform::OpenMode mode) {
+  if (name.empty()) return no_name();
+  platform::OpenedFile opened = platform::open_file(name, mode, false);
+  if (opened.error == ELOOP || opened.error == EMLINK) {
+    if (const int error = platform::remove_file(name); error != 0 && error != ENOENT) {
+      return failure_of(error);
+    }
+    opened = platform::open_file(name, platform::OpenMode::create_new, false);
+  }
+  if (opened.file == nullptr) return failure_of(opened);
+  return opened.file;
 }
 
 class OsFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
-    std::FILE* file = open(name, platform::OpenMode::read, true);
-    if (file == nullptr) return nullptr;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::make_unique<StdioSource>(file);
+  Outcome<std::unique_ptr<ByteSource>> open_read(const std::string& name) override {
+    const Opened file = open(name, platform::OpenMode::read, true);
+    if (!file) return Failure{file.reason()};
+    std::setvbuf(*file, nullptr, _IONBF, 0);
+    return std::unique_ptr<ByteSource>(std::make_unique<StdioSource>(*file));
   }
 
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    std::FILE* file = open_own(name, platform::OpenMode::write);
-    return file == nullptr ? nullptr : make_sink(file, name, {});
+  Outcome<std::unique_ptr<ByteSink>> open_write(const std::string& name) override {
+    const Opened file = open_own(name, platform::OpenMode::write);
+    if (!file) return Failure{file.reason()};
+    return std::unique_ptr<ByteSink>(make_sink(*file, name, {}));
   }
 
-  std::unique_ptr<ByteSink> open_new(const std::string& name,
-                                     const std::string& access_of) override {
-    if (name.empty()) return refuse_empty_name();
+  Outcome<std::unique_ptr<ByteSink>> open_new(const std::string& name,
+                                              const std::string& access_of) override {
+    if (name.empty()) return no_name();
     if (const int error = platform::remove_file(name); error != 0 && error != ENOENT) {
-      reason_ = platform::error_text(error);
-      return nullptr;
+      return failure_of(error);
     }
-    std::FILE* file = open(name, platform::OpenMode::create_new, false);
-    if (file == nullptr) return nullptr;
-    std::unique_ptr<StdioSink> sink = make_sink(file, name, {});
+    const Opened file = open(name, platform::OpenMode::create_new, false);
+    if (!file) return Failure{file.reason()};
+    std::unique_ptr<StdioSink> sink = make_sink(*file, name, {});
     if (!access_of.empty() && platform::entry_exists(access_of)) {
-      if (const int error = platform::take_access_of(file, access_of); error != 0) {
+      if (const int error = platform::take_access_of(*file, access_of); error != 0) {
         sink->note_access(platform::error_text(error));
       }
     }
-    return sink;
+    return std::unique_ptr<ByteSink>(std::move(sink));
   }
 
-  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override {
+  Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name, Links links) override {
     AppendStart start;
     start.existed = platform::entry_exists(name);
-    std::FILE* file = links == Links::follow ? open(name, platform::OpenMode::append, true)
-                                             : open_own(name, platform::OpenMode::append);
-    if (file == nullptr) return nullptr;
+    const Opened file = links == Links::follow ? open(name, platform::OpenMode::append, true)
+                                               : open_own(name, platform::OpenMode::append);
+    if (!file) return Failure{file.reason()};
     if (!platform::entry_exists(name)) start.existed = false;
-    if (!cut_at_mark(file, start)) {
-      std::fclose(file);
-      reason_ = "its end could not be examined";
-      return nullptr;
+    if (!cut_at_mark(*file, start)) {
+      std::fclose(*file);
+      return Failure{"its end could not be examined"};
     }
-    return make_sink(file, name, std::move(start));
+    return std::unique_ptr<ByteSink>(make_sink(*file, name, std::move(start)));
   }
 
-  RemoveResult remove(const std::string& name) override {
+  Outcome<RemoveResult> remove(const std::string& name) override {
     if (name.empty()) return RemoveResult::missing;
     const int error = platform::remove_file(name);
     if (error == 0) return RemoveResult::removed;
-    reason_ = platform::error_text(error);
-    return error == ENOENT ? RemoveResult::missing : RemoveResult::failed;
+    if (error == ENOENT) return RemoveResult::missing;
+    return failure_of(error);
   }
 
-  bool rename(const std::string& from, const std::string& to) override {
-    const int error = platform::rename_file(from, to);
-    if (error != 0) reason_ = platform::error_text(error);
-    return error == 0;
+  Outcome<Done> rename(const std::string& from, const std::string& to) override {
+    return done_unless(platform::rename_file(from, to));
   }
 
-  std::optional<std::string> identity(const std::string& name) override {
+  Outcome<std::string> identity(const std::string& name) override {
     errno = 0;
     std::optional<std::string> identity = platform::file_identity(name);
-    if (!identity) failed(0);
-    return identity;
+    if (!identity) return failure_from_errno();
+    return std::move(*identity);
   }
 
-  std::optional<bool> exists(const std::string& name) override {
+  Outcome<bool> exists(const std::string& name) override {
     errno = 0;
     if (platform::entry_kind(name)) return true;
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    return failed(std::nullopt);
+    return failure_from_errno();
   }
 
-  std::optional<std::uintmax_t> size(const std::string& name) override {
-    std::FILE* file = open(name, platform::OpenMode::read, true);
-    if (file == nullptr) return std::nullopt;
+  Outcome<std::uintmax_t> size(const std::string& name) override {
+    const Opened file = open(name, platform::OpenMode::read, true);
+    if (!file) return Failure{file.reason()};
     errno = 0;
-    const std::optional<platform::FileFacts> facts = platform::file_facts(file);
-    std::fclose(file);
-    if (!facts) return failed(std::nullopt);
+    const std::optional<platform::FileFacts> facts = platform::file_facts(*file);
+    Failure failure = failure_from_errno();
+    std::fclose(*file);
+    if (!facts) return failure;
     return facts->size;
   }
 
-  bool resize(const std::string& name, std::uintmax_t bytes, Links links) override {
-    std::FILE* file = open(name, platform::OpenMode::change, links == Links::follow);
-    if (file == nullptr) return false;
+  Outcome<Done> resize(const std::string& name, std::uintmax_t bytes, Links links) override {
+    const Opened file = open(name, platform::OpenMode::change, links == Links::follow);
+    if (!file) return Failure{file.reason()};
     errno = 0;
-    const bool cut = platform::truncate_file(file, bytes);
-    if (!cut) failed(false);
-    return std::fclose(file) == 0 && cut;
+    const bool cut = platform::truncate_file(*file, bytes);
+    Failure failure = failure_from_errno();
+    const bool closed = std::fclose(*file) == 0;
+    if (!cut) return failure;
+    if (!closed) return failure_from_errno();
+    return Done{};
   }
 
-  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
-                                     std::size_t count) override {
-    std::FILE* file = open(name, platform::OpenMode::read, true);
-    if (file == nullptr) return std::nullopt;
+  Outcome<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                               std::size_t count) override {
+    const Opened file = open(name, platform::OpenMode::read, true);
+    if (!file) return Failure{file.reason()};
     std::string part(count, '\0');
     errno = 0;
-    const std::ptrdiff_t got = platform::read_file_at(file, offset, part.data(), count);
-    std::fclose(file);
-    if (got < 0) return failed(std::nullopt);
+    const std::ptrdiff_t got = platform::read_file_at(*file, offset, part.data(), count);
+    Failure failure = failure_from_errno();
+    std::fclose(*file);
+    if (got < 0) return failure;
     part.resize(static_cast<std::size_t>(got));
     return part;
   }
 
-  bool make_directory(const std::string& path) override {
+  Outcome<Done> make_directory(const std::string& path) override {
     errno = 0;
-    return platform::make_directory(path) || failed(false);
+    if (!platform::make_directory(path)) return failure_from_errno();
+    return Done{};
   }
 
-  bool change_directory(const std::string& path) override {
+  Outcome<Done> change_directory(const std::string& path) override {
     errno = 0;
-    return platform::change_directory(path) || failed(false);
+    if (!platform::change_directory(path)) return failure_from_errno();
+    return Done{};
   }
 
-  bool sync_directory(const std::string& path) override {
-    const int error = platform::sync_directory(path);
-    if (error != 0) reason_ = platform::error_text(error);
-    return error == 0;
+  Outcome<Done> sync_directory(const std::string& path) override {
+    return done_unless(platform::sync_directory(path));
   }
-
-  std::string failure_reason() const override { return reason_; }
 
  private:
-  std::nullptr_t refuse_empty_name() {
-    reason_ = platform::error_text(ENOENT);
-    return nullptr;
+  // Done when the system's call gave no error number, else its failure.
+  static Outcome<Done> done_unless(int error) {
+    if (error != 0) return failure_of(error);
+    return Done{};
   }
-
-  // Opens a regular file; nothing, with the reason, when it cannot be opened.
-  std::FILE* open(const std::string& name, platform::OpenMode mode, bool through_links) {
-    if (name.empty()) return refuse_empty_name();
-    const platform::OpenedFile opened = platform::open_file(name, mode, through_links);
-    if (opened.file == nullptr) reason_ = reason_of(opened);
-    return opened.file;
-  }
-
-  // Opens a file of the program's own, never through a link: a name that is a link, or a
-  // file with other names too, is removed and the file made anew.
-  std::FILE* open_own(const std::string& name, platform::OpenMode mode) {
-    if (name.empty()) return refuse_empty_name();
-    platform::OpenedFile opened = platform::open_file(name, mode, false);
-    if (opened.error == ELOOP || opened.error == EMLINK) {
-      if (const int error = platform::remove_file(name); error != 0 && error != ENOENT) {
-        reason_ = platform::error_text(error);
-        return nullptr;
-      }
-      opened = platform::open_file(name, platform::OpenMode::create_new, false);
-    }
-    if (opened.file == nullptr) reason_ = reason_of(opened);
-    return opened.file;
-  }
-
-  // Keeps the reason for a call that failed (errno) and gives back what the call gives
-  // when it fails.
-  template <typename Result>
-  Result failed(Result result) {
-    reason_ = platform::error_text(errno == 0 ? EIO : errno);
-    return result;
-  }
-
-  std::string reason_;
 };
 
 }  // namespace

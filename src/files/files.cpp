@@ -25,24 +25,23 @@ class InFile::PartSource final : public ByteSource {
   PartSource(std::unique_ptr<ByteSource> file, std::uintmax_t from, std::uintmax_t to)
       : file_(std::move(file)), at_(from), to_(to) {}
 
-  std::ptrdiff_t read(char* into, std::size_t size) override {
+  Outcome<std::size_t> read(char* into, std::size_t size) override {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(size, to_ - at_));
-    if (wanted == 0) return 0;
-    const std::ptrdiff_t count = file_->read(into, wanted);
-    if (count <= 0) return count < 0 ? -1 : 0;
+    if (wanted == 0) return std::size_t{0};
+    Outcome<std::size_t> count = file_->read(into, wanted);
+    if (!count || *count == 0) return count;
     if (!mark_) {
-      const void* mark = std::memchr(into, kEndOfFileMark, static_cast<std::size_t>(count));
+      const void* mark = std::memchr(into, kEndOfFileMark, *count);
       if (mark != nullptr)
         mark_ = at_ + static_cast<std::uintmax_t>(static_cast<const char*>(mark) - into);
     }
-    at_ += static_cast<std::uintmax_t>(count);
+    at_ += *count;
     return count;
   }
-  std::optional<SourceFacts> facts() override { return file_->facts(); }
-  std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
+  Outcome<SourceFacts> facts() override { return file_->facts(); }
+  Outcome<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
     return file_->read_at(offset, count);
   }
-  std::string failure_reason() const override { return file_->failure_reason(); }
 
   std::uintmax_t text_end() const { return mark_ ? *mark_ : to_; }
   // Where the next text of the part begins: after the end-of-file mark that ended this one.
@@ -73,11 +72,12 @@ bool InFile::open(const std::string& name, TextOrigin origin) {
   name_ = name;
   failed_ = false;
   failure_.clear();
-  source_ = files_.open_read(name);
-  if (source_ == nullptr) {
-    fail("open " + name + " for reading", files_.failure_reason());
+  Outcome<std::unique_ptr<ByteSource>> source = files_.open_read(name);
+  if (!source) {
+    fail("open " + name + " for reading", source.reason());
     return false;
   }
+  source_ = std::move(*source);
   reader_ = std::make_unique<ItemReader>(*source_, kReadPart, origin);
   return true;
 }
@@ -101,34 +101,43 @@ void InFile::fail(const std::string& step, const std::string& reason) {
   if (reporter_ != nullptr) reporter_->fail(step, failure_);
 }
 
-bool InFile::fail_at_end(bool read) {
-  if (read) {
-    fail("read " + name_, source_->failure_reason());
-  } else {
-    fail("test the end of a file that is not open", "it is not open");
-  }
+bool InFile::fail_not_open() {
+  fail("test the end of a file that is not open", "it is not open");
+  return true;
+}
+
+bool InFile::fail_read(const std::string& reason) {
+  fail("read " + name_, reason);
   return true;
 }
 
 std::optional<SourceFacts> InFile::facts() {
   if (source_ == nullptr) return std::nullopt;
-  std::optional<SourceFacts> facts = source_->facts();
-  if (!facts) note_failure(source_->failure_reason());
-  return facts;
+  Outcome<SourceFacts> facts = source_->facts();
+  if (!facts) {
+    note_failure(facts.reason());
+    return std::nullopt;
+  }
+  return std::move(*facts);
 }
 
 std::optional<std::string> InFile::bytes_at(std::uintmax_t offset, std::size_t count) {
   if (source_ == nullptr) return std::nullopt;
-  std::optional<std::string> bytes = source_->read_at(offset, count);
-  if (!bytes) note_failure(source_->failure_reason());
-  return bytes;
+  Outcome<std::string> bytes = source_->read_at(offset, count);
+  if (!bytes) {
+    note_failure(bytes.reason());
+    return std::nullopt;
+  }
+  return std::move(*bytes);
 }
 
 bool InFile::read_part(std::uintmax_t from, std::uintmax_t to) {
   if (source_ == nullptr) return false;
-  if (from > 0 && !source_->seek(from)) {
-    note_failure(source_->failure_reason());
-    return false;
+  if (from > 0) {
+    if (const Outcome<Done> sought = source_->seek(from); !sought) {
+      note_failure(sought.reason());
+      return false;
+    }
   }
   reader_.reset();
   auto part = std::make_unique<PartSource>(std::move(source_), from, std::max(from, to));
@@ -166,9 +175,9 @@ std::string_view InFile::read_any_item() {
   item_.clear();
   if (!ready_to_read()) return item_;
   reader_->read_item(item_);
-  if (reader_->take_failure()) {
+  if (const std::optional<std::string> failure = reader_->take_failure()) {
     item_.clear();
-    fail("read " + name_, source_->failure_reason());
+    fail_read(*failure);
   }
   return item_;
 }
@@ -177,8 +186,8 @@ std::string InFile::read_number_item(std::size_t kept) {
   std::string item;
   if (!ready_to_read()) return item;
   last_end_ = reader_->read_number_item(item, kept);
-  if (reader_->take_failure()) {
-    fail("read " + name_, source_->failure_reason());
+  if (const std::optional<std::string> failure = reader_->take_failure()) {
+    fail_read(*failure);
     item.clear();
   }
   return item;
@@ -187,9 +196,8 @@ std::string InFile::read_number_item(std::size_t kept) {
 bool InFile::read_item_pieces(const ItemPieces& piece) {
   if (!ready_to_read()) return false;
   last_end_ = reader_->read_item_pieces(piece);
-  if (reader_->take_failure()) {
-    fail("read " + name_, source_->failure_reason());
-    return false;
+  if (const std::optional<std::string> failure = reader_->take_failure()) {
+    return !fail_read(*failure);
   }
   return true;
 }
@@ -197,9 +205,8 @@ bool InFile::read_item_pieces(const ItemPieces& piece) {
 bool InFile::begin_item() {
   if (!ready_to_read()) return false;
   reader_->begin_item();  // not begun, when only blanks are left: an empty item
-  if (reader_->take_failure()) {
-    fail("read " + name_, source_->failure_reason());
-    return false;
+  if (const std::optional<std::string> failure = reader_->take_failure()) {
+    return !fail_read(*failure);
   }
   return true;
 }
@@ -208,7 +215,7 @@ bool InFile::next_piece(std::string_view& piece) {
   if (reader_ == nullptr) return false;
   if (reader_->next_piece(piece)) return true;
   last_end_ = reader_->item_end();
-  if (reader_->take_failure()) fail("read " + name_, source_->failure_reason());
+  if (const std::optional<std::string> failure = reader_->take_failure()) fail_read(*failure);
   return false;
 }
 
@@ -220,9 +227,10 @@ OutFile::~OutFile() {
   if (!replacement_.empty()) files_.remove(replacement_);
 }
 
-void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
+bool OutFile::begin(const std::string& name, Outcome<std::unique_ptr<ByteSink>> opened,
+                    const std::string& step) {
   name_ = name;
-  sink_ = std::move(sink);
+  sink_ = opened ? std::move(*opened) : nullptr;
   buffer_.clear();
   written_ = 0;
   unended_ = 0;
@@ -230,44 +238,36 @@ void OutFile::begin(const std::string& name, std::unique_ptr<ByteSink> sink) {
   column_ = 1;
   failed_ = false;
   failure_.clear();
+  if (opened) return true;
+  note_failure(opened.reason());
+  report(step);
+  return false;
 }
 
 bool OutFile::open_write(const std::string& name) {
   close();
-  begin(name, files_.open_write(name));
-  if (sink_ != nullptr) return true;
-  note_failure(files_.failure_reason());
-  report("create " + name);
-  return false;
+  return begin(name, files_.open_write(name), "create " + name);
 }
 
 bool OutFile::open_new(const std::string& name) {
   close();
-  begin(name, files_.open_new(name, {}));
-  if (sink_ != nullptr) return true;
-  note_failure(files_.failure_reason());
-  report("create " + name);
-  return false;
+  return begin(name, files_.open_new(name, {}), "create " + name);
 }
 
 bool OutFile::open_replacing(const std::string& name) {
   close();
   const std::string replacement = replacement_name(name);
   // Made under a name of its own, in the image of the file it is to replace.
-  begin(name, files_.open_new(replacement, name));  // NOLINT(readability-suspicious-call-argument)
-  if (sink_ == nullptr) {
-    note_failure(files_.failure_reason());
-    report("create " + replacement);
-    return false;
-  }
+  // NOLINTNEXTLINE(readability-suspicious-call-argument)
+  if (!begin(name, files_.open_new(replacement, name), "create " + replacement)) return false;
   replacement_ = replacement;
   return true;
 }
 
 bool OutFile::put_in_place() {
   if (replacement_.empty() || sink_ != nullptr || failed_) return false;
-  if (!files_.rename(replacement_, name_)) {
-    note_failure(files_.failure_reason());
+  if (const Outcome<Done> renamed = files_.rename(replacement_, name_); !renamed) {
+    note_failure(renamed.reason());
     report("rename " + replacement_ + " to " + name_);
     return false;
   }
@@ -277,11 +277,7 @@ bool OutFile::put_in_place() {
 
 bool OutFile::open_append(const std::string& name, Links links) {
   close();
-  begin(name, files_.open_append(name, links));
-  if (sink_ != nullptr) return true;
-  note_failure(files_.failure_reason());
-  report("open " + name + " for appending");
-  return false;
+  return begin(name, files_.open_append(name, links), "open " + name + " for appending");
 }
 
 void OutFile::note_failure(const std::string& reason) {
@@ -292,15 +288,15 @@ void OutFile::note_failure(const std::string& reason) {
   if (!reason.empty()) failure_ += ": " + reason;
 }
 
-bool OutFile::fail(const std::string& step) {
-  note_failure(sink_ != nullptr ? sink_->failure_reason() : "it is not open");
+bool OutFile::fail(const std::string& step, const std::string& reason) {
+  note_failure(reason);
   report(step);
   return false;
 }
 
-bool OutFile::write_buffer() {
-  if (buffer_.empty()) return true;
-  const bool written = sink_->write(buffer_.data(), buffer_.size());
+Outcome<Done> OutFile::write_buffer() {
+  if (buffer_.empty()) return Done{};
+  Outcome<Done> written = sink_->write(buffer_.data(), buffer_.size());
   const std::size_t line_end = buffer_.rfind('\n');
   if (written) {
     written_ += buffer_.size();
@@ -318,26 +314,23 @@ bool OutFile::write_buffer() {
 }
 
 bool OutFile::write_out() {
-  return write_buffer() || fail("write " + name_);
+  const Outcome<Done> written = write_buffer();
+  return written || fail("write " + name_, written.reason());
 }
 
 bool OutFile::close() {
   if (sink_ == nullptr) return true;
   bool done = write_out();
   // Whole on the disk before it takes the place of another file.
-  if (!replacement_.empty() && !failed_ && !sink_->sync()) {
-    done = fail("write " + name_ + " through to the disk");
+  if (!replacement_.empty() && !failed_) {
+    if (const Outcome<Done> synced = sink_->sync(); !synced) {
+      done = fail("write " + name_ + " through to the disk", synced.reason());
+    }
   }
   if (sink_ == nullptr) return done;
-  const bool closed = sink_->close();
-  const std::string reason = sink_->failure_reason();
+  const Outcome<Done> closed = sink_->close();
   sink_.reset();
-  if (!closed) {
-    note_failure(reason);
-    report("close " + name_);
-    return false;
-  }
-  return done;
+  return (closed || fail("close " + name_, closed.reason())) && done;
 }
 
 bool OutFile::cut_to(std::uintmax_t length) {
@@ -347,8 +340,8 @@ bool OutFile::cut_to(std::uintmax_t length) {
         static_cast<std::size_t>(std::min<std::uintmax_t>(length - written_, buffer_.size())));
   } else {
     buffer_.clear();
-    if (!sink_->cut_back(written_ - length)) {
-      note_failure(sink_->failure_reason());
+    if (const Outcome<Done> cut = sink_->cut_back(written_ - length); !cut) {
+      note_failure(cut.reason());
       return false;
     }
     written_ = length;
@@ -362,7 +355,8 @@ bool OutFile::cut_to(std::uintmax_t length) {
 bool OutFile::text(std::string_view item) {
   if (sink_ == nullptr) {
     return fail("write to " + (name_.empty() ? std::string("a file") : name_) +
-                ", which is not open");
+                    ", which is not open",
+                "it is not open");
   }
   if (dropping_line_) {
     const std::size_t line_end = item.find('\n');
@@ -414,14 +408,15 @@ bool OutFile::spaces(long count) {
 bool OutFile::sync() {
   if (sink_ == nullptr) return true;
   const bool written = write_out();
-  if (sink_ != nullptr && !sink_->sync()) return fail("write " + name_ + " through to the disk");
-  return written;
+  if (sink_ == nullptr) return written;
+  const Outcome<Done> synced = sink_->sync();
+  return (synced || fail("write " + name_ + " through to the disk", synced.reason())) && written;
 }
 
 bool OutFile::undo_append() {
   buffer_.clear();
   if (sink_ == nullptr) return false;
-  const bool undone = sink_->undo_append();
+  const bool undone = static_cast<bool>(sink_->undo_append());
   sink_.reset();
   return undone;
 }

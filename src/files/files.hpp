@@ -54,10 +54,10 @@ class InFile {
   // fails, the step fails and the answer is true.
   bool at_end() {
     if (reader_ == nullptr) [[unlikely]]
-      return fail_at_end(false);
+      return fail_not_open();
     const bool end = reader_->at_end();
-    if (reader_->take_failure()) [[unlikely]]
-      return fail_at_end(true);
+    if (std::optional<std::string> failure = reader_->take_failure()) [[unlikely]]
+      return fail_read(*failure);
     return end;
   }
 
@@ -168,8 +168,10 @@ class InFile {
   class PartSource;
 
   std::string_view read_any_item();
-  // The failure of an end-of-file test: of a read, or of a file that is not open. True.
-  [[gnu::cold]] bool fail_at_end(bool read);
+  // The failure of an end-of-file test on a file that is not open. True.
+  [[gnu::cold]] bool fail_not_open();
+  // The failure of a read, for the reason the source gave. True.
+  [[gnu::cold]] bool fail_read(const std::string& reason);
   bool ready_to_read() {
     if (reader_ != nullptr && !at_end()) [[likely]]
       return true;
@@ -284,14 +286,16 @@ class OutFile {
   std::int64_t column() const { return column_; }
 
  private:
-  void begin(const std::string& name, std::unique_ptr<ByteSink> sink);
+  // Takes the file that an open gave, or fails `step` for the reason why it did not open.
+  bool begin(const std::string& name, Outcome<std::unique_ptr<ByteSink>> opened,
+             const std::string& step);
   void note_failure(const std::string& reason);
-  // Hands the buffer to the sink; false when that failed, and the file then ends at a
+  // Hands the buffer to the sink; its failure when that failed, and the file then ends at a
   // whole line again.
-  bool write_buffer();
+  Outcome<Done> write_buffer();
   bool write_out();
-  // Keeps the failure of a step with the sink's reason and hands it to the reporter; false.
-  bool fail(const std::string& step);
+  // Keeps the failure of a step for the system's reason and hands it to the reporter; false.
+  bool fail(const std::string& step, const std::string& reason);
   // Hands a failed step to the reporter, when there is one.
   void report(const std::string& step) {
     if (reporter_ != nullptr) reporter_->fail(step, failure_);

@@ -25,11 +25,11 @@ void RefusedFiles::add_log(const std::string& resolved, std::size_t slot) {
 
 std::optional<RefusedFile> RefusedFiles::stood_for_by(const std::string& name) const {
   const std::string end = link_end(name);
-  if (const std::optional<std::string> identity = files_.identity(end)) {
+  if (const Outcome<std::string> identity = files_.identity(end)) {
     if (std::optional<RefusedFile> refused = with_identity(*identity)) return refused;
   }
   const std::string leaf = without_trailing_dots(leaf_of(end));
-  const std::optional<std::string> directory = files_.identity(directory_of(end));
+  const Outcome<std::string> directory = files_.identity(directory_of(end));
   if (leaf.empty() || !directory) return std::nullopt;
   for (const RefusedFile& refused : refused_) {
     if (refused.directory == *directory &&
@@ -42,7 +42,8 @@ std::optional<RefusedFile> RefusedFiles::stood_for_by(const std::string& name) c
 
 std::optional<RefusedFile> RefusedFiles::with_identity(const std::string& identity) const {
   for (const RefusedFile& refused : refused_) {
-    if (files_.identity(refused.path) == identity) return refused;
+    const Outcome<std::string> its = files_.identity(refused.path);
+    if (its && *its == identity) return refused;
   }
   return std::nullopt;
 }

@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/outcome.hpp"
 
 namespace qlx {
 
@@ -21,32 +22,30 @@ struct SourceFacts {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Reads up to `size` bytes; returns how many, 0 at the end, -1 when the read failed.
-  virtual std::ptrdiff_t read(char* into, std::size_t size) = 0;
+  // Reads up to `size` bytes; gives how many, 0 at the end.
+  virtual Outcome<std::size_t> read(char* into, std::size_t size) = 0;
 
   // The calls below are for a source that is a regular file; other sources have none of it.
-  // Its size and identity now; nothing when they cannot be known.
-  virtual std::optional<SourceFacts> facts() { return std::nullopt; }
+  // Its size and identity now.
+  virtual Outcome<SourceFacts> facts() { return Failure{"it is no file"}; }
   // Up to `count` bytes from byte `offset` on (fewer at the end), without moving the place
-  // where read() goes on; nothing when the read failed.
-  virtual std::optional<std::string> read_at(std::uintmax_t /*offset*/, std::size_t /*count*/) {
-    return std::nullopt;
+  // where read() goes on.
+  virtual Outcome<std::string> read_at(std::uintmax_t /*offset*/, std::size_t /*count*/) {
+    return Failure{"it is no file"};
   }
-  // Makes read() go on from byte `offset`. False when it cannot.
-  virtual bool seek(std::uintmax_t /*offset*/) { return false; }
-  // Why the last call that failed failed, in the system's words; empty when not known.
-  virtual std::string failure_reason() const { return {}; }
+  // Makes read() go on from byte `offset`.
+  virtual Outcome<Done> seek(std::uintmax_t /*offset*/) { return Failure{"it is no file"}; }
 };
 
 // The bytes of a text held elsewhere, which must outlive the source.
 class TextSource final : public ByteSource {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}
-  std::ptrdiff_t read(char* into, std::size_t size) override {
+  Outcome<std::size_t> read(char* into, std::size_t size) override {
     const std::size_t count = std::min(size, text_.size());
     std::memcpy(into, text_.data(), count);
     text_.remove_prefix(count);
-    return static_cast<std::ptrdiff_t>(count);
+    return count;
   }
 
  private:

@@ -21,24 +21,25 @@ ItemReader::ItemReader(ByteSource& source, std::size_t buffer_size, TextOrigin o
 
 bool ItemReader::refill() {
   if (source_done_) return false;
-  std::ptrdiff_t count = 0;
+  std::size_t count = 0;
   if (!held_.empty()) {
-    count = static_cast<std::ptrdiff_t>(std::min(held_.size(), capacity_));
-    std::memcpy(buffer_.data(), held_.data(), static_cast<std::size_t>(count));
-    held_.erase(0, static_cast<std::size_t>(count));
+    count = std::min(held_.size(), capacity_);
+    std::memcpy(buffer_.data(), held_.data(), count);
+    held_.erase(0, count);
   } else {
-    count = source_.read(buffer_.data(), capacity_);
+    Outcome<std::size_t> read = source_.read(buffer_.data(), capacity_);
+    if (!read) failure_ = read.reason();
+    count = read ? *read : 0;
   }
   position_ = 0;
   end_ = 0;
   forget_scan();
   batch_blocks_ = 0;
-  if (count <= 0) {
-    failed_ = count < 0;
+  if (count == 0) {
     source_done_ = true;
     return false;
   }
-  end_ = static_cast<std::size_t>(count);
+  end_ = count;
   if (byte_order_mark_ahead_) {
     byte_order_mark_ahead_ = false;
     if (!take_byte_order_mark()) return refill();
@@ -116,14 +117,14 @@ bool ItemReader::take_byte_order_mark() {
   std::string head(first);
   while (head.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head)) {
     char more[3];
-    const std::ptrdiff_t count = source_.read(more, kByteOrderMark.size() - head.size());
-    if (count < 0) failed_ = true;
-    if (count <= 0) break;
-    head.append(more, static_cast<std::size_t>(count));
+    const Outcome<std::size_t> count = source_.read(more, kByteOrderMark.size() - head.size());
+    if (!count) failure_ = count.reason();
+    if (!count || *count == 0) break;
+    head.append(more, *count);
   }
   if (head == kByteOrderMark) head.clear();
   held_ = head;
-  if (failed_ && held_.empty()) source_done_ = true;
+  if (failure_ && held_.empty()) source_done_ = true;
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/block_kernels.hpp"
@@ -120,12 +121,12 @@ class ItemReader {
   // for a source that gives its text as it comes and has more of it since.
   void read_on() { source_done_ = false; }
 
-  // True when a read from the source failed since the last call. After a failure the
-  // text counts as ended.
-  bool take_failure() {
-    if (!failed_) return false;
-    failed_ = false;
-    return true;
+  // Why a read from the source failed, when one failed since the last call. After a
+  // failure the text counts as ended.
+  std::optional<std::string> take_failure() {
+    if (!failure_) [[likely]]
+      return std::nullopt;
+    return std::exchange(failure_, std::nullopt);
   }
 
  private:
@@ -335,7 +336,7 @@ class ItemReader {
   std::size_t batch_blocks_ = 0;
   std::size_t last_fresh_start_ = 0;  // where a scan last began at the read position
   bool source_done_ = false;
-  bool failed_ = false;
+  std::optional<std::string> failure_;  // why a read failed, until it is taken
   const bool mark_ends_text_;
   bool byte_order_mark_ahead_;  // the first bytes are still to come, and may be one
   std::string held_;            // first bytes that were no byte-order mark, not yet buffered

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/outcome.hpp"
+
 namespace qlx {
 
 // The end-of-file mark, code 26: the readable text of a file ends at the first one.
@@ -28,10 +30,10 @@ std::string repeated(std::string_view piece, int times);
 // Where the whole lines among the bytes from `from` to `to` of a file end: behind the last
 // line end (CR or LF) among them, or at `from` when they hold none. The bytes are read
 // backwards, a block at a time, by `read` (the bytes from an offset, as many as asked);
-// nothing when a read fails or gives fewer.
-using BytesAt = std::function<std::optional<std::string>(std::uintmax_t offset, std::size_t count)>;
-std::optional<std::uintmax_t> end_of_whole_lines(const BytesAt& read, std::uintmax_t from,
-                                                 std::uintmax_t to);
+// a failure when a read fails or gives fewer.
+using BytesAt = std::function<Outcome<std::string>(std::uintmax_t offset, std::size_t count)>;
+Outcome<std::uintmax_t> end_of_whole_lines(const BytesAt& read, std::uintmax_t from,
+                                           std::uintmax_t to);
 
 // True when both texts are the same but for the letter case of a to z, as DOS compares
 // file names.

@@ -4,11 +4,13 @@
 // its stop, and no speed is lost.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/startup.hpp"
+#include "platform/platform.hpp"
 #include "support/board.hpp"
 #include "support/console_texts.hpp"
 #include "support/scratch.hpp"
@@ -59,7 +61,8 @@ struct Board {
 struct Outcome {
   std::string transcript;
   bool stopped = false;
-  std::vector<std::string> steps;  // the names of the steps taken
+  std::vector<std::string> steps;   // the names of the steps taken
+  std::vector<std::string> errors;  // the lines of standard error
 };
 
 Outcome run(const Board& board, const std::string& command, const std::string& answer,
@@ -77,6 +80,7 @@ Outcome run(const Board& board, const std::string& command, const std::string& a
   }
   result.transcript = t.transcript();
   result.steps = files.steps();
+  result.errors = t.errors.lines;
   return result;
 }
 
@@ -108,6 +112,14 @@ TEST(EveryStep, EachCommandEndsAndLosesNoSpeed) {
         last = last.substr(last.rfind('\n') + 1);
         EXPECT_NE(std::find(kStopEndings.begin(), kStopEndings.end(), last), kStopEndings.end())
             << failing.transcript;
+      }
+      // The one step that failed is the reason told: on this board no other call fails but
+      // those that find no file or make an existing directory, and their reasons must not
+      // stand in for the failing step's.
+      for (const std::string& line : failing.errors) {
+        for (const int stale : {ENOENT, EEXIST}) {
+          EXPECT_FALSE(line.ends_with(": " + platform::error_text(stale))) << line;
+        }
       }
       const bool deleted = failing.transcript.find(test::kResetDeleted) != std::string::npos;
       if (deleted) {

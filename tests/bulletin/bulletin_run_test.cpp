@@ -98,7 +98,7 @@ class BoardHere {
 // wrote though no caller ever sees it.
 class KeepingUnplaced final : public test::ForwardingFileSystem {
  public:
-  RemoveResult remove(const std::string& name) override {
+  Outcome<RemoveResult> remove(const std::string& name) override {
     const std::string replacement = replacement_name("");
     if (name.ends_with(replacement) &&
         inner_.rename(name, name.substr(0, name.size() - replacement.size()) + ".UNPLACED")) {

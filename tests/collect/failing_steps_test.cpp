@@ -258,11 +258,13 @@ TEST(FailingSteps, UnderTheConfigurationsStopNothingIsAppendedByHalf) {
 // The files of the system, except that TMPSPEED.DAT can be neither deleted nor emptied.
 class StuckTemporaryFile final : public test::ForwardingFileSystem {
  public:
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
-    return name == kTemporarySpeedFile ? nullptr : inner_.open_write(name);
+  qlx::Outcome<std::unique_ptr<ByteSink>> open_write(const std::string& name) override {
+    if (name == kTemporarySpeedFile) return Failure{"it is stuck"};
+    return inner_.open_write(name);
   }
-  RemoveResult remove(const std::string& name) override {
-    return name == kTemporarySpeedFile ? RemoveResult::failed : inner_.remove(name);
+  qlx::Outcome<RemoveResult> remove(const std::string& name) override {
+    if (name == kTemporarySpeedFile) return Failure{"it is stuck"};
+    return inner_.remove(name);
   }
 };
 
@@ -282,22 +284,25 @@ class UnrestorableSpeedData final : public test::ForwardingFileSystem {
   class Sink final : public ByteSink {
    public:
     explicit Sink(std::unique_ptr<ByteSink> inner) : inner_(std::move(inner)) {}
-    bool write(const char*, std::size_t) override { return false; }
-    bool cut_back(std::uintmax_t) override { return false; }
-    bool close() override { return inner_->close(); }
-    bool sync() override { return inner_->sync(); }
-    bool undo_append() override { return false; }
+    qlx::Outcome<Done> write(const char*, std::size_t) override { return refused(); }
+    qlx::Outcome<Done> cut_back(std::uintmax_t) override { return refused(); }
+    qlx::Outcome<Done> close() override { return inner_->close(); }
+    qlx::Outcome<Done> sync() override { return inner_->sync(); }
+    qlx::Outcome<Done> undo_append() override { return refused(); }
     std::uintmax_t size() const override { return inner_->size(); }
 
    private:
+    static Failure refused() { return Failure{"it takes no change"}; }
+
     std::unique_ptr<ByteSink> inner_;
   };
 
  public:
-  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override {
-    std::unique_ptr<ByteSink> inner = inner_.open_append(name, links);
-    if (name != kSpeedDataFile || inner == nullptr) return inner;
-    return std::make_unique<Sink>(std::move(inner));
+  qlx::Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name,
+                                                      Links links) override {
+    qlx::Outcome<std::unique_ptr<ByteSink>> inner = inner_.open_append(name, links);
+    if (name != kSpeedDataFile || !inner) return inner;
+    return std::unique_ptr<ByteSink>(std::make_unique<Sink>(std::move(*inner)));
   }
 };
 

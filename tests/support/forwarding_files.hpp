@@ -14,39 +14,42 @@ class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& inner = os_file_system()) : inner_(inner) {}
 
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override {
+  Outcome<std::unique_ptr<ByteSource>> open_read(const std::string& name) override {
     return inner_.open_read(name);
   }
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override {
+  Outcome<std::unique_ptr<ByteSink>> open_write(const std::string& name) override {
     return inner_.open_write(name);
   }
-  std::unique_ptr<ByteSink> open_new(const std::string& name,
-                                     const std::string& access_of) override {
+  Outcome<std::unique_ptr<ByteSink>> open_new(const std::string& name,
+                                              const std::string& access_of) override {
     return inner_.open_new(name, access_of);
   }
-  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override {
+  Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name, Links links) override {
     return inner_.open_append(name, links);
   }
-  RemoveResult remove(const std::string& name) override { return inner_.remove(name); }
-  bool rename(const std::string& from, const std::string& to) override {
+  Outcome<RemoveResult> remove(const std::string& name) override { return inner_.remove(name); }
+  Outcome<Done> rename(const std::string& from, const std::string& to) override {
     return inner_.rename(from, to);
   }
-  std::optional<bool> exists(const std::string& name) override { return inner_.exists(name); }
-  std::optional<std::string> identity(const std::string& name) override {
-    return inner_.identity(name);
-  }
-  std::optional<std::uintmax_t> size(const std::string& name) override { return inner_.size(name); }
-  bool resize(const std::string& name, std::uintmax_t size, Links links) override {
+  Outcome<bool> exists(const std::string& name) override { return inner_.exists(name); }
+  Outcome<std::string> identity(const std::string& name) override { return inner_.identity(name); }
+  Outcome<std::uintmax_t> size(const std::string& name) override { return inner_.size(name); }
+  Outcome<Done> resize(const std::string& name, std::uintmax_t size, Links links) override {
     return inner_.resize(name, size, links);
   }
-  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
-                                     std::size_t count) override {
+  Outcome<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                               std::size_t count) override {
     return inner_.read_at(name, offset, count);
   }
-  bool make_directory(const std::string& path) override { return inner_.make_directory(path); }
-  bool change_directory(const std::string& path) override { return inner_.change_directory(path); }
-  bool sync_directory(const std::string& path) override { return inner_.sync_directory(path); }
-  std::string failure_reason() const override { return inner_.failure_reason(); }
+  Outcome<Done> make_directory(const std::string& path) override {
+    return inner_.make_directory(path);
+  }
+  Outcome<Done> change_directory(const std::string& path) override {
+    return inner_.change_directory(path);
+  }
+  Outcome<Done> sync_directory(const std::string& path) override {
+    return inner_.sync_directory(path);
+  }
 
  protected:
   FileSystem& inner_;

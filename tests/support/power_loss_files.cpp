@@ -5,31 +5,40 @@
 
 namespace qlx::test {
 
+namespace {
+
+Failure power_off() {
+  return Failure{PowerLossFileSystem::kPowerOff};
+}
+
+}  // namespace
+
 class PowerLossFileSystem::Source final : public ByteSource {
  public:
   Source(std::shared_ptr<Node> node, PowerLossFileSystem& files)
       : node_(std::move(node)), files_(files) {}
-  std::ptrdiff_t read(char* into, std::size_t size) override {
-    if (files_.lost_) return -1;
+  Outcome<std::size_t> read(char* into, std::size_t size) override {
+    if (files_.lost_) return power_off();
     const std::size_t count =
         std::min(size, node_->bytes.size() - std::min(at_, node_->bytes.size()));
     std::memcpy(into, node_->bytes.data() + at_, count);
     at_ += count;
-    return static_cast<std::ptrdiff_t>(count);
+    return count;
   }
-  std::optional<SourceFacts> facts() override {
-    if (files_.lost_) return std::nullopt;
+  Outcome<SourceFacts> facts() override {
+    if (files_.lost_) return power_off();
     return SourceFacts{node_->bytes.size(),
                        std::to_string(reinterpret_cast<std::uintptr_t>(node_.get()))};
   }
-  std::optional<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
-    if (files_.lost_) return std::nullopt;
+  Outcome<std::string> read_at(std::uintmax_t offset, std::size_t count) override {
+    if (files_.lost_) return power_off();
     if (offset >= node_->bytes.size()) return std::string();
     return node_->bytes.substr(static_cast<std::size_t>(offset), count);
   }
-  bool seek(std::uintmax_t offset) override {
+  Outcome<Done> seek(std::uintmax_t offset) override {
     at_ = static_cast<std::size_t>(offset);
-    return !files_.lost_;
+    if (files_.lost_) return power_off();
+    return Done{};
   }
 
  private:
@@ -45,30 +54,34 @@ class PowerLossFileSystem::Sink final : public ByteSink {
   Sink(std::shared_ptr<Node> node, PowerLossFileSystem& files, std::string name,
        std::optional<std::string> before)
       : node_(std::move(node)), files_(files), name_(std::move(name)), before_(std::move(before)) {}
-  bool write(const char* data, std::size_t size) override {
-    if (!files_.change()) return false;
+  Outcome<Done> write(const char* data, std::size_t size) override {
+    if (!files_.change()) return power_off();
     node_->bytes.append(data, size);
-    return true;
+    return Done{};
   }
-  bool cut_back(std::uintmax_t count) override {
-    if (count > node_->bytes.size() || !files_.change()) return false;
+  Outcome<Done> cut_back(std::uintmax_t count) override {
+    if (count > node_->bytes.size()) return Failure{"it holds fewer bytes"};
+    if (!files_.change()) return power_off();
     node_->bytes.resize(node_->bytes.size() - static_cast<std::size_t>(count));
-    return true;
+    return Done{};
   }
-  bool close() override { return !files_.lost_; }
-  bool sync() override {
-    if (!files_.change()) return false;
+  Outcome<Done> close() override {
+    if (files_.lost_) return power_off();
+    return Done{};
+  }
+  Outcome<Done> sync() override {
+    if (!files_.change()) return power_off();
     node_->on_disk = node_->bytes;
-    return true;
+    return Done{};
   }
-  bool undo_append() override {
-    if (!files_.change()) return false;
+  Outcome<Done> undo_append() override {
+    if (!files_.change()) return power_off();
     if (before_) {
       node_->bytes = *before_;
     } else {
       files_.names_.erase(name_);
     }
-    return true;
+    return Done{};
   }
   std::uintmax_t size() const override { return node_->bytes.size(); }
 
@@ -122,34 +135,50 @@ std::shared_ptr<PowerLossFileSystem::Node> PowerLossFileSystem::find(
   return found == names_.end() ? nullptr : found->second;
 }
 
-std::unique_ptr<ByteSource> PowerLossFileSystem::open_read(const std::string& name) {
-  const std::shared_ptr<Node> node = find(name);
-  if (lost_ || node == nullptr) return nullptr;
-  return std::make_unique<Source>(node, *this);
+Outcome<std::shared_ptr<PowerLossFileSystem::Node>> PowerLossFileSystem::reach(
+    const std::string& name) const {
+  if (lost_) return power_off();
+  std::shared_ptr<Node> node = find(name);
+  if (node == nullptr) return Failure{kNoSuchFile};
+  return node;
 }
 
-std::unique_ptr<ByteSink> PowerLossFileSystem::open_write(const std::string& name) {
-  if (!change()) return nullptr;
+Outcome<std::unique_ptr<ByteSink>> PowerLossFileSystem::sink(std::shared_ptr<Node> node,
+                                                             const std::string& name,
+                                                             std::optional<std::string> before) {
+  return std::unique_ptr<ByteSink>(
+      std::make_unique<Sink>(std::move(node), *this, name, std::move(before)));
+}
+
+Outcome<std::unique_ptr<ByteSource>> PowerLossFileSystem::open_read(const std::string& name) {
+  const Outcome<std::shared_ptr<Node>> node = reach(name);
+  if (!node) return Failure{node.reason()};
+  return std::unique_ptr<ByteSource>(std::make_unique<Source>(*node, *this));
+}
+
+Outcome<std::unique_ptr<ByteSink>> PowerLossFileSystem::open_write(const std::string& name) {
+  if (!change()) return power_off();
   std::shared_ptr<Node> node = find(name);
   if (node == nullptr) {
     node = std::make_shared<Node>();
     names_[name] = node;
   }
   node->bytes.clear();
-  return std::make_unique<Sink>(node, *this, name, std::string());
+  return sink(node, name, std::string());
 }
 
-std::unique_ptr<ByteSink> PowerLossFileSystem::open_new(const std::string& name,
-                                                        const std::string&) {
-  if (!change()) return nullptr;
+Outcome<std::unique_ptr<ByteSink>> PowerLossFileSystem::open_new(const std::string& name,
+                                                                 const std::string&) {
+  if (!change()) return power_off();
   // A file of its own: what stood under the name before is not touched.
   auto node = std::make_shared<Node>();
   names_[name] = node;
-  return std::make_unique<Sink>(node, *this, name, std::string());
+  return sink(node, name, std::string());
 }
 
-std::unique_ptr<ByteSink> PowerLossFileSystem::open_append(const std::string& name, Links) {
-  if (!change()) return nullptr;
+Outcome<std::unique_ptr<ByteSink>> PowerLossFileSystem::open_append(const std::string& name,
+                                                                    Links) {
+  if (!change()) return power_off();
   std::shared_ptr<Node> node = find(name);
   std::optional<std::string> before;
   if (node == nullptr) {
@@ -162,60 +191,62 @@ std::unique_ptr<ByteSink> PowerLossFileSystem::open_append(const std::string& na
     const std::size_t mark = node->bytes.find('\x1a', window);
     if (mark != std::string::npos) node->bytes.resize(mark);
   }
-  return std::make_unique<Sink>(node, *this, name, std::move(before));
+  return sink(node, name, std::move(before));
 }
 
-RemoveResult PowerLossFileSystem::remove(const std::string& name) {
+Outcome<RemoveResult> PowerLossFileSystem::remove(const std::string& name) {
   if (find(name) == nullptr && !lost_) return RemoveResult::missing;
-  if (!change()) return RemoveResult::failed;
+  if (!change()) return power_off();
   names_.erase(name);
   return RemoveResult::removed;
 }
 
-bool PowerLossFileSystem::rename(const std::string& from, const std::string& to) {
-  const std::shared_ptr<Node> node = find(from);
-  if (node == nullptr || !change()) return false;
-  names_[to] = node;
+Outcome<Done> PowerLossFileSystem::rename(const std::string& from, const std::string& to) {
+  const Outcome<std::shared_ptr<Node>> node = reach(from);
+  if (!node) return Failure{node.reason()};
+  if (!change()) return power_off();
+  names_[to] = *node;
   names_.erase(from);
-  return true;
+  return Done{};
 }
 
-std::optional<bool> PowerLossFileSystem::exists(const std::string& name) {
-  if (lost_) return std::nullopt;
+Outcome<bool> PowerLossFileSystem::exists(const std::string& name) {
+  if (lost_) return power_off();
   return find(name) != nullptr;
 }
 
-std::optional<std::string> PowerLossFileSystem::identity(const std::string& name) {
-  const std::shared_ptr<Node> node = find(name);
-  if (lost_ || node == nullptr) return std::nullopt;
-  return std::to_string(reinterpret_cast<std::uintptr_t>(node.get()));
+Outcome<std::string> PowerLossFileSystem::identity(const std::string& name) {
+  const Outcome<std::shared_ptr<Node>> node = reach(name);
+  if (!node) return Failure{node.reason()};
+  return std::to_string(reinterpret_cast<std::uintptr_t>(node->get()));
 }
 
-std::optional<std::uintmax_t> PowerLossFileSystem::size(const std::string& name) {
-  const std::shared_ptr<Node> node = find(name);
-  if (lost_ || node == nullptr) return std::nullopt;
-  return node->bytes.size();
+Outcome<std::uintmax_t> PowerLossFileSystem::size(const std::string& name) {
+  const Outcome<std::shared_ptr<Node>> node = reach(name);
+  if (!node) return Failure{node.reason()};
+  return std::uintmax_t{(*node)->bytes.size()};
 }
 
-bool PowerLossFileSystem::resize(const std::string& name, std::uintmax_t size, Links) {
-  const std::shared_ptr<Node> node = find(name);
-  if (node == nullptr || !change()) return false;
-  node->bytes.resize(static_cast<std::size_t>(size), '\0');
-  return true;
+Outcome<Done> PowerLossFileSystem::resize(const std::string& name, std::uintmax_t size, Links) {
+  const Outcome<std::shared_ptr<Node>> node = reach(name);
+  if (!node) return Failure{node.reason()};
+  if (!change()) return power_off();
+  (*node)->bytes.resize(static_cast<std::size_t>(size), '\0');
+  return Done{};
 }
 
-std::optional<std::string> PowerLossFileSystem::read_at(const std::string& name,
-                                                        std::uintmax_t offset, std::size_t count) {
-  const std::shared_ptr<Node> node = find(name);
-  if (lost_ || node == nullptr) return std::nullopt;
-  if (offset >= node->bytes.size()) return std::string();
-  return node->bytes.substr(static_cast<std::size_t>(offset), count);
+Outcome<std::string> PowerLossFileSystem::read_at(const std::string& name, std::uintmax_t offset,
+                                                  std::size_t count) {
+  const Outcome<std::shared_ptr<Node>> node = reach(name);
+  if (!node) return Failure{node.reason()};
+  if (offset >= (*node)->bytes.size()) return std::string();
+  return (*node)->bytes.substr(static_cast<std::size_t>(offset), count);
 }
 
-bool PowerLossFileSystem::sync_directory(const std::string&) {
-  if (!change()) return false;
+Outcome<Done> PowerLossFileSystem::sync_directory(const std::string&) {
+  if (!change()) return power_off();
   names_on_disk_ = names_;
-  return true;
+  return Done{};
 }
 
 }  // namespace qlx::test

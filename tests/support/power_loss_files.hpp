@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/file_system.hpp"
@@ -42,22 +43,27 @@ class PowerLossFileSystem final : public FileSystem {
   // the kill; the files work again, with no more loss of power.
   void restart();
 
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override;
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override;
-  std::unique_ptr<ByteSink> open_new(const std::string& name, const std::string&) override;
-  std::unique_ptr<ByteSink> open_append(const std::string& name, Links) override;
-  RemoveResult remove(const std::string& name) override;
-  bool rename(const std::string& from, const std::string& to) override;
-  std::optional<bool> exists(const std::string& name) override;
-  std::optional<std::string> identity(const std::string& name) override;
-  std::optional<std::uintmax_t> size(const std::string& name) override;
-  bool resize(const std::string& name, std::uintmax_t size, Links) override;
-  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
-                                     std::size_t count) override;
-  bool make_directory(const std::string&) override { return false; }
-  bool change_directory(const std::string&) override { return false; }
-  bool sync_directory(const std::string& path) override;
-  std::string failure_reason() const override { return "the power is off"; }
+  Outcome<std::unique_ptr<ByteSource>> open_read(const std::string& name) override;
+  Outcome<std::unique_ptr<ByteSink>> open_write(const std::string& name) override;
+  Outcome<std::unique_ptr<ByteSink>> open_new(const std::string& name,
+                                              const std::string&) override;
+  Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name, Links) override;
+  Outcome<RemoveResult> remove(const std::string& name) override;
+  Outcome<Done> rename(const std::string& from, const std::string& to) override;
+  Outcome<bool> exists(const std::string& name) override;
+  Outcome<std::string> identity(const std::string& name) override;
+  Outcome<std::uintmax_t> size(const std::string& name) override;
+  Outcome<Done> resize(const std::string& name, std::uintmax_t size, Links) override;
+  Outcome<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                               std::size_t count) override;
+  Outcome<Done> make_directory(const std::string&) override { return Failure{kNoDirectories}; }
+  Outcome<Done> change_directory(const std::string&) override { return Failure{kNoDirectories}; }
+  Outcome<Done> sync_directory(const std::string& path) override;
+
+  // Why a call fails once the power is off, and why one fails on a missing file.
+  static constexpr const char* kPowerOff = "the power is off";
+  static constexpr const char* kNoSuchFile = "there is no such file";
+  static constexpr const char* kNoDirectories = "it holds no directories";
 
   struct Node {
     std::string bytes;    // what the file holds
@@ -71,6 +77,11 @@ class PowerLossFileSystem final : public FileSystem {
   // Takes one change; false when the power is gone, or goes now.
   bool change();
   std::shared_ptr<Node> find(const std::string& name) const;
+  // The file of that name, or why it cannot be reached: the power is off, or it is missing.
+  Outcome<std::shared_ptr<Node>> reach(const std::string& name) const;
+  // A new sink on `node`, once a change is taken.
+  Outcome<std::unique_ptr<ByteSink>> sink(std::shared_ptr<Node> node, const std::string& name,
+                                          std::optional<std::string> before);
 
   std::map<std::string, std::shared_ptr<Node>> names_;
   std::map<std::string, std::shared_ptr<Node>> names_on_disk_;

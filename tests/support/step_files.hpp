@@ -15,10 +15,9 @@
 // so "open_read CALLS1.LOG", "write SPEEDATA.TXT", "rename SPEEDATA.TMP SPEEDATA.CHK".
 // undo_append and cut_back are not steps: they pass through uncounted and never fail.
 //
-// Steps are numbered from 1 in the order they are taken. The failing step fails as the
-// OS's call would: an open gives no file, a read -1, a size or read_at nothing, a remove
-// RemoveResult::failed, every other call false; a failing close still closes the file.
-// The call it stands for is not made, except for that close.
+// Steps are numbered from 1 in the order they are taken. The failing step gives the failure
+// kInjected; a failing close still closes the file. The call it stands for is not made,
+// except for that close.
 #pragma once
 
 #include <memory>
@@ -57,22 +56,24 @@ class StepFileSystem final : public ForwardingFileSystem {
   // True when the chosen step has been taken (and failed).
   bool failed() const { return failed_; }
 
-  std::unique_ptr<ByteSource> open_read(const std::string& name) override;
-  std::unique_ptr<ByteSink> open_write(const std::string& name) override;
-  std::unique_ptr<ByteSink> open_new(const std::string& name,
-                                     const std::string& access_of) override;
-  std::unique_ptr<ByteSink> open_append(const std::string& name, Links links) override;
-  RemoveResult remove(const std::string& name) override;
-  bool rename(const std::string& from, const std::string& to) override;
-  std::optional<std::uintmax_t> size(const std::string& name) override;
-  bool resize(const std::string& name, std::uintmax_t size, Links links) override;
-  std::optional<std::string> read_at(const std::string& name, std::uintmax_t offset,
-                                     std::size_t count) override;
-  bool make_directory(const std::string& path) override;
-  bool change_directory(const std::string& path) override;
-  std::optional<bool> exists(const std::string& name) override;
-  bool sync_directory(const std::string& path) override;
-  std::string failure_reason() const override;
+  Outcome<std::unique_ptr<ByteSource>> open_read(const std::string& name) override;
+  Outcome<std::unique_ptr<ByteSink>> open_write(const std::string& name) override;
+  Outcome<std::unique_ptr<ByteSink>> open_new(const std::string& name,
+                                              const std::string& access_of) override;
+  Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name, Links links) override;
+  Outcome<RemoveResult> remove(const std::string& name) override;
+  Outcome<Done> rename(const std::string& from, const std::string& to) override;
+  Outcome<std::uintmax_t> size(const std::string& name) override;
+  Outcome<Done> resize(const std::string& name, std::uintmax_t size, Links links) override;
+  Outcome<std::string> read_at(const std::string& name, std::uintmax_t offset,
+                               std::size_t count) override;
+  Outcome<Done> make_directory(const std::string& path) override;
+  Outcome<Done> change_directory(const std::string& path) override;
+  Outcome<bool> exists(const std::string& name) override;
+  Outcome<Done> sync_directory(const std::string& path) override;
+
+  // Why the failing step failed.
+  static constexpr const char* kInjected = "the test failed this step";
 
  private:
   class Source;
@@ -80,13 +81,13 @@ class StepFileSystem final : public ForwardingFileSystem {
 
   // Takes one step of that name; false when it is the one to fail.
   bool take(std::string step);
-  std::unique_ptr<ByteSink> sink(std::unique_ptr<ByteSink> inner, const std::string& name);
+  Outcome<std::unique_ptr<ByteSink>> sink(Outcome<std::unique_ptr<ByteSink>> inner,
+                                          const std::string& name);
 
   FailingStep failing_;
   std::vector<std::string> steps_;
   int named_seen_ = 0;  // the steps taken so far of the failing step's name
   bool failed_ = false;
-  bool injected_last_ = false;  // the last step taken was the failing one
 };
 
 }  // namespace qlx::test

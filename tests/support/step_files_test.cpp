@@ -20,32 +20,35 @@ using test::StepFileSystem;
 std::vector<std::string> every_step(StepFileSystem& files) {
   std::vector<std::string> results;
   const auto note = [&results](bool ok) { results.push_back(ok ? "ok" : "failed"); };
-  auto sink = files.open_write("A");
-  note(sink != nullptr);
+  auto opened = files.open_write("A");
+  note(static_cast<bool>(opened));
+  ByteSink* sink = opened ? opened->get() : nullptr;
   note(files.exists("A").value_or(false));
-  note(sink->write("xy", 2));
-  note(sink->write("z", 1));
-  note(sink->sync());
-  note(sink->close());
+  note(static_cast<bool>(sink->write("xy", 2)));
+  note(static_cast<bool>(sink->write("z", 1)));
+  note(static_cast<bool>(sink->sync()));
+  note(static_cast<bool>(sink->close()));
   auto source = files.open_read("A");
-  note(source != nullptr);
+  note(static_cast<bool>(source));
   char bytes[8];
-  note(source->read(bytes, sizeof bytes) > 0);
-  note(source->facts().has_value());
-  note(source->read_at(1, 1).has_value());
-  note(source->seek(0));
-  source.reset();
-  note(files.rename("A", "B"));
-  note(files.size("B").has_value());
-  note(files.read_at("B", 0, 1).has_value());
-  note(files.resize("B", 1, Links::follow));
+  const Outcome<std::size_t> read = (*source)->read(bytes, sizeof bytes);
+  note(read && *read > 0);
+  note(static_cast<bool>((*source)->facts()));
+  note(static_cast<bool>((*source)->read_at(1, 1)));
+  note(static_cast<bool>((*source)->seek(0)));
+  source->reset();
+  note(static_cast<bool>(files.rename("A", "B")));
+  note(static_cast<bool>(files.size("B")));
+  note(static_cast<bool>(files.read_at("B", 0, 1)));
+  note(static_cast<bool>(files.resize("B", 1, Links::follow)));
   auto append = files.open_append("B", Links::follow);
-  note(append != nullptr);
-  append->undo_append();
-  note(files.remove("B") == RemoveResult::removed);
-  note(files.make_directory("D"));
-  note(files.change_directory("D"));
-  note(files.sync_directory("."));
+  note(static_cast<bool>(append));
+  (void)(*append)->undo_append();
+  const Outcome<RemoveResult> removed = files.remove("B");
+  note(removed && *removed == RemoveResult::removed);
+  note(static_cast<bool>(files.make_directory("D")));
+  note(static_cast<bool>(files.change_directory("D")));
+  note(static_cast<bool>(files.sync_directory(".")));
   return results;
 }
 
@@ -129,10 +132,10 @@ TEST(StepFileSystem, AFailingOpenCreatesNoFile) {
   const test::ScratchDirectory dir;
   const test::CurrentDirectory here(dir.path());
   StepFileSystem writing("open_write A");
-  EXPECT_EQ(writing.open_write("A"), nullptr);
+  EXPECT_EQ(writing.open_write("A").reason(), StepFileSystem::kInjected);
   StepFileSystem appending("open_append A");
-  EXPECT_EQ(appending.open_append("A", Links::follow), nullptr);
-  EXPECT_EQ(os_file_system().exists("A"), false);
+  EXPECT_EQ(appending.open_append("A", Links::follow).reason(), StepFileSystem::kInjected);
+  EXPECT_FALSE(os_file_system().exists("A").value_or(true));
 }
 
 }  // namespace

@@ -386,14 +386,14 @@ TEST(ItemReader, NumberItemTreatsQuotesAsCharacters) {
 
 class FailingSource final : public ByteSource {
  public:
-  std::ptrdiff_t read(char*, std::size_t) override { return -1; }
+  Outcome<std::size_t> read(char*, std::size_t) override { return Failure{"the disk is gone"}; }
 };
 
-TEST(ItemReader, AFailedReadIsReportedOnceAndEndsTheText) {
+TEST(ItemReader, AFailedReadIsReportedOnceWithItsReasonAndEndsTheText) {
   FailingSource source;
   ItemReader reader(source);
   EXPECT_TRUE(reader.at_end());
-  EXPECT_TRUE(reader.take_failure());
+  EXPECT_EQ(reader.take_failure(), "the disk is gone");
   EXPECT_FALSE(reader.take_failure());
   EXPECT_TRUE(reader.at_end());
 }
