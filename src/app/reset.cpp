@@ -36,7 +36,8 @@ void reset_speed_data(RunContext& run) {
     return;
   }
   // Not while a GET adds to the file.
-  const RunLock lock(run, ".", "\\QLX_PROG");
+  RunLock lock;
+  RunContext::end_if(lock.take(run, ".", "\\QLX_PROG"));
   // A missing file is no loss, the speeds are 0 either way; a file that stays is one.
   if (const Outcome<RemoveResult> removed = run.files.remove(kSpeedDataFile); !removed) {
     say(console, " I could not delete the SPEEDATA.TXT file. All speeds have been kept.");

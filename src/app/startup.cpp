@@ -37,20 +37,20 @@ std::string absolute_drive_root(const std::string& drive_root) {
 
 namespace {
 
-// Ends the run, saying so, when the drive root is not a directory: only QLX_DRIVE can name
+// Stops the run, saying so, when the drive root is not a directory: only QLX_DRIVE can name
 // one that is not there.
-void require_drive_root(RunContext& run) {
+[[nodiscard]] std::optional<Stopped> require_drive_root(RunContext& run) {
   const std::string& drive_root = run.options.drive_root;
   errno = 0;
   const std::optional<std::string> kind = platform::entry_kind(drive_root);
-  if (kind == "a directory") return;
+  if (kind == "a directory") return std::nullopt;
   const int error = kind ? ENOTDIR : errno == 0 ? ENOENT : errno;
   run.console.text(
       " QLX_DRIVE names " + drive_root +
       (error == ENOENT ? ", which does not exist; make it first." : ", which is not a directory."));
   run.console.line_end();
   run.errors.line(drive_root + ": " + platform::error_text(error));
-  throw ProgramEnd{};
+  return RunContext::stop_shown();
 }
 
 // Other users who may write the work directory may remove and replace the board's files
@@ -72,34 +72,44 @@ ConfigurationStop configuration_stop(bool entered) {
                   : std::string()};
 }
 
-// The configuration of the work directory, with the colour bulletin's name: the plain one
-// as DOS and Windows take it, without dots and blanks at its end, so that the two bulletins
-// keep one name (BULLT. gives BULLT.GR), and ".GR". A configuration that cannot be read
-// ends the run.
-Configuration board_configuration(RunContext& run, ItemLayout* layout = nullptr) {
+// The configuration of the work directory into `config`, with the colour bulletin's name:
+// the plain one as DOS and Windows take it, without dots and blanks at its end, so that the
+// two bulletins keep one name (BULLT. gives BULLT.GR), and ".GR". A configuration that
+// cannot be read stops the run.
+[[nodiscard]] std::optional<Stopped> board_configuration(RunContext& run, Configuration& config,
+                                                         ItemLayout* layout = nullptr) {
   ConfigurationRead read = read_configuration(run.files, layout);
-  if (!read.config) configuration_stop(true).stop(run, read.failure);
-  Configuration& config = *read.config;
+  if (!read.config) return configuration_stop(true).stop(run, read.failure);
+  config = std::move(*read.config);
   config.colour_bulletin_file = without_trailing_dots(config.bulletin_file) + ".GR";
-  return std::move(config);
+  return std::nullopt;
 }
 
-// Makes the work directory the current one; when it cannot be entered, the run ends as one
+// Makes the work directory the current one; when it cannot be entered, the run stops as one
 // whose configuration cannot be read. `make` creates the work directory first where it is
 // missing; a failure to make it is told only by the failure to enter it.
-void enter_work_directory(RunContext& run, bool make) {
+[[nodiscard]] std::optional<Stopped> enter_work_directory(RunContext& run, bool make) {
   const std::string work = work_directory(run.options.drive_root);
   std::string not_made;  // why the work directory could not be made, when it is not there
   if (make) not_made = run.files.make_directory(work).reason();
   if (const Outcome<Done> entered = run.files.change_directory(work); !entered) {
-    const std::string reason = not_made.empty() || not_made == platform::error_text(EEXIST)
-                                   ? entered.reason()
-                                   : not_made;
-    configuration_stop(false).stop(
+    const std::string reason =
+        not_made.empty() || not_made == platform::error_text(EEXIST) ? entered.reason() : not_made;
+    return configuration_stop(false).stop(
         run, work + ": " + reason +
                  (run.options.drive_given ? "" : "; set QLX_DRIVE to a directory of yours"));
   }
   warn_of_a_shared_work_directory(run, work);
+  return std::nullopt;
+}
+
+// The start of every command of the board: the drive root there, the work directory
+// entered (made first when `make`), and the configuration read into `config`.
+[[nodiscard]] std::optional<Stopped> enter_board(RunContext& run, bool make, Configuration& config,
+                                                 ItemLayout* layout = nullptr) {
+  if (std::optional<Stopped> stopped = require_drive_root(run)) return stopped;
+  if (std::optional<Stopped> stopped = enter_work_directory(run, make)) return stopped;
+  return board_configuration(run, config, layout);
 }
 
 // --config: the configuration read as every command reads it, and shown. Nothing is made
@@ -107,10 +117,9 @@ void enter_work_directory(RunContext& run, bool make) {
 // new, so its exit status tells how the reading went whatever QLX_EXIT_STATUS says.
 void report_configuration(RunContext& run) {
   run.exit_status_always = true;
-  require_drive_root(run);
-  enter_work_directory(run, false);
   ItemLayout layout;
-  const Configuration config = board_configuration(run, &layout);
+  Configuration config;
+  RunContext::end_if(enter_board(run, false, config, &layout));
   show_configuration(run, config, layout);
 }
 
@@ -150,9 +159,8 @@ void run_program(RunContext& run, std::string_view command_line) {
     return;
   }
 
-  require_drive_root(run);
-  enter_work_directory(run, true);
-  const Configuration config = board_configuration(run);
+  Configuration config;
+  RunContext::end_if(enter_board(run, true, config));
 
   if (word == "BLT") {
     write_bulletin(run, config);

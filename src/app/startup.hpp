@@ -27,10 +27,11 @@ inline constexpr std::string_view kOptions[] = {"--help", "-h", "--version", "-V
 std::vector<std::string> unknown_options(int argc, const char* const* argv);
 
 // Runs the command named by the command line, on the drive root of the run's options.
-// Returns, or throws ProgramEnd, when the program is to end: ProgramEnd when it stopped
-// (RunContext::stop, a drive root that is not there). "--help" and "-h" show the syntax screen and
-// "--version" and "-V" the version line, before any configuration is read; "--config"
-// shows how the configuration is read, and changes nothing.
+// Returns when the command has finished; a command that stopped (RunContext::stop, a drive
+// root that is not there) ends with ProgramEnd, which only the command throws. "--help"
+// and "-h" show the syntax screen and "--version" and "-V" the version line, before any
+// configuration is read; "--config" shows how the configuration is read, and changes
+// nothing.
 void run_program(RunContext& run, std::string_view command_line);
 
 }  // namespace qlx

@@ -94,7 +94,8 @@ std::optional<BulletinRefusal> bulletin_refusal(RunContext& run, const Configura
 }
 
 void write_bulletin(RunContext& run, const Configuration& config) {
-  const RunLock lock(run, ".", "\\QLX_PROG");
+  RunLock lock;
+  RunContext::end_if(lock.take(run, ".", "\\QLX_PROG"));
   const BulletinFiles files = bulletin_files(run, config);
   if (!bulletin_names_are_free(run, config, files) || !spacer_rows_fit(run, config)) return;
   BulletinCommand command(run, config, files);

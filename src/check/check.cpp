@@ -37,10 +37,9 @@ const std::vector<std::string> kInternalError = {
     " Err: #193 - Report this error to VORNHOLT a soon as possible"};
 
 // The numbered copy could not be made: the copy is kept as it was.
-[[noreturn]] void stop_unnumbered(RunContext& run, const std::string& reason,
-                                  std::string_view failure) {
-  run.stop({reason, " Your SPEEDATA.CHK has been left as it was.", " Program halted....."},
-           failure);
+Stopped stop_unnumbered(RunContext& run, const std::string& reason, std::string_view failure) {
+  return run.stop({reason, " Your SPEEDATA.CHK has been left as it was.", " Program halted....."},
+                  failure);
 }
 
 void show_header(RunContext& run) {
@@ -67,14 +66,20 @@ std::optional<std::string> replace_copy(RunContext& run) {
          renamed.reason();
 }
 
-// The numbered copy in place of the copy, or the end of the run with the copy as it was.
-void number_copy(RunContext& run, InFile& copy) {
+// The rename of the numbered SPEEDATA.TMP to SPEEDATA.CHK, or the stop of the run with the
+// copy as it was.
+[[nodiscard]] std::optional<Stopped> put_numbered_copy_in_place(RunContext& run) {
+  const std::optional<std::string> failure = replace_copy(run);
+  if (!failure) return std::nullopt;
+  return stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.", *failure);
+}
+
+// The numbered copy in place of the copy, or the stop of the run with the copy as it was.
+[[nodiscard]] std::optional<Stopped> number_copy(RunContext& run, InFile& copy) {
   if (const std::optional<std::string> failure = number_items(run, copy)) {
-    stop_unnumbered(run, kNumbersNotWritten, *failure);
+    return stop_unnumbered(run, kNumbersNotWritten, *failure);
   }
-  if (const std::optional<std::string> failure = replace_copy(run)) {
-    stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.", *failure);
-  }
+  return put_numbered_copy_in_place(run);
 }
 
 void show_removal(RunContext& run, const std::string& key) {
@@ -92,20 +97,21 @@ void show_removal(RunContext& run, const std::string& key) {
 // The items of SPEEDATA.CHK. Once the check has written it anew, it holds the items' text,
 // and a byte-order mark at its start is part of that text as anywhere else. A copy that
 // cannot be read is an internal error.
-std::uint64_t count_errors(RunContext& run, bool rewritten) {
-  std::uint64_t errors = 0;
+[[nodiscard]] std::optional<Stopped> count_errors(RunContext& run, bool rewritten,
+                                                  std::uint64_t& errors) {
+  errors = 0;
   InFile copy(run.files);
   if (copy.open(kCopyFile, rewritten ? TextOrigin::file_part : TextOrigin::file)) {
     // Counted without being formed, so that a long item is never held.
     copy.visit_items([&errors](std::string_view) { ++errors; }, [](std::string_view, bool) {},
                      [&errors](bool) { ++errors; });
   }
-  if (copy.had_failure()) run.stop(kInternalError, copy.failure());
-  return errors;
+  if (copy.had_failure()) return run.stop(kInternalError, copy.failure());
+  return std::nullopt;
 }
 
 // The report block at the end of SPEEDATA.ERR; a step that fails is an internal error.
-void write_report_block(RunContext& run, std::uint64_t errors) {
+[[nodiscard]] std::optional<Stopped> write_report_block(RunContext& run, std::uint64_t errors) {
   const ClockReading now = run.clock.now();
   OutFile result(run.files);
   bool written = result.open_append(kResultFile, Links::refuse);
@@ -122,7 +128,8 @@ void write_report_block(RunContext& run, std::uint64_t errors) {
   text(", by " + run.version_string);
   text("\r\n");
   rule();
-  if (!written || !result.close()) run.stop(kInternalError, result.failure());
+  if (!written || !result.close()) return run.stop(kInternalError, result.failure());
+  return std::nullopt;
 }
 
 void show_result(RunContext& run) {
@@ -158,16 +165,48 @@ std::optional<std::string> number_items(RunContext& run, InFile& copy) {
   return std::nullopt;
 }
 
-void check_speed_data(RunContext& run) {
-  const RunLock lock(run, ".", "this directory");
+namespace {
+
+// The removal passes: every slot whose key does not begin with "-" removes the items equal
+// to it. The passes share one read of the copy; the line of each is shown once it has
+// begun. With line numbers the numbering goes with them, and its steps come first: the
+// lines of the passes are shown once the first numbered line is written. A failing step
+// is an internal error; while the copy is numbered, it leaves the copy as it was.
+[[nodiscard]] std::optional<Stopped> run_removal_passes(RunContext& run,
+                                                        const std::vector<std::string>& keys,
+                                                        bool line_numbers) {
+  if (line_numbers) {
+    const std::optional<std::string> failure = remove_keys(run, keys, true, [&] {
+      for (const std::string& key : keys) show_removal(run, key);
+      run.console.flush();
+    });
+    if (failure) return stop_unnumbered(run, kNumbersNotWritten, *failure);
+    return put_numbered_copy_in_place(run);
+  }
+  show_removal(run, keys.front());
+  run.console.flush();
+  const std::optional<std::string> failure = remove_keys(run, keys, false, [&] {
+    for (std::size_t pass = 1; pass < keys.size(); ++pass) show_removal(run, keys[pass]);
+    run.console.flush();
+  });
+  if (failure) return run.stop(kInternalError, *failure);
+  if (const std::optional<std::string> unrenamed = replace_copy(run)) {
+    return run.stop(kInternalError, *unrenamed);
+  }
+  return std::nullopt;
+}
+
+[[nodiscard]] std::optional<Stopped> check(RunContext& run) {
+  RunLock lock;
+  if (std::optional<Stopped> stopped = lock.take(run, ".", "this directory")) return stopped;
   // The copy must be here; it stays open for a numbering of its own.
   InFile copy(run.files);
-  if (!copy.open(kCopyFile)) run.stop(kCopyNotFound, copy.failure());
+  if (!copy.open(kCopyFile)) return run.stop(kCopyNotFound, copy.failure());
 
   // And so must the configuration.
   InFile configuration(run.files);
   if (!configuration.open(kConfigurationFile)) {
-    run.stop(kConfigurationNotFound, configuration.failure());
+    return run.stop(kConfigurationNotFound, configuration.failure());
   }
   configuration.close();
 
@@ -182,11 +221,11 @@ void check_speed_data(RunContext& run) {
     run.console.flush();
     // The numbering goes with the removal passes, which need the configuration first. When
     // it cannot be read, the copy is numbered on its own as it always was, and then the
-    // configuration's failure ends the run.
+    // configuration's failure stops the run.
     read = read_configuration(run.files);
     if (!read.config) {
-      number_copy(run, copy);
-      run.stop(kConfigurationNotFound, read.failure);
+      if (std::optional<Stopped> stopped = number_copy(run, copy)) return stopped;
+      return run.stop(kConfigurationNotFound, read.failure);
     }
   }
 
@@ -194,7 +233,7 @@ void check_speed_data(RunContext& run) {
   if (!line_numbers) {
     copy.close();
     read = read_configuration(run.files);
-    if (!read.config) run.stop(kConfigurationNotFound, read.failure);
+    if (!read.config) return run.stop(kConfigurationNotFound, read.failure);
   }
   const Configuration& config = *read.config;
   std::vector<std::string> keys;
@@ -202,47 +241,37 @@ void check_speed_data(RunContext& run) {
     if (speed.active()) keys.push_back(speed.key);
   }
   // Without a removal pass the numbered copy is the result, as it is written.
-  if (line_numbers && keys.empty()) number_copy(run, copy);
+  if (line_numbers && keys.empty()) {
+    if (std::optional<Stopped> stopped = number_copy(run, copy)) return stopped;
+  }
   copy.close();
-
-  // The removal passes: every slot whose key does not begin with "-" removes the items equal
-  // to it. The passes share one read of the copy; the line of each is shown once it has
-  // begun. With line numbers the numbering goes with them, and its steps come first: the
-  // lines of the passes are shown once the first numbered line is written. A failing step
-  // is an internal error; while the copy is numbered, it leaves the copy as it was.
-  if (line_numbers && !keys.empty()) {
-    const std::optional<std::string> failure = remove_keys(run, keys, true, [&] {
-      for (const std::string& key : keys) show_removal(run, key);
-      run.console.flush();
-    });
-    if (failure) stop_unnumbered(run, kNumbersNotWritten, *failure);
-    if (const std::optional<std::string> unrenamed = replace_copy(run)) {
-      stop_unnumbered(run, " SPEEDATA.TMP could not be renamed to SPEEDATA.CHK.", *unrenamed);
-    }
-  } else if (!keys.empty()) {
-    show_removal(run, keys.front());
-    run.console.flush();
-    const std::optional<std::string> failure = remove_keys(run, keys, false, [&] {
-      for (std::size_t pass = 1; pass < keys.size(); ++pass) show_removal(run, keys[pass]);
-      run.console.flush();
-    });
-    if (failure) run.stop(kInternalError, *failure);
-    if (const std::optional<std::string> unrenamed = replace_copy(run)) {
-      run.stop(kInternalError, *unrenamed);
+  if (!keys.empty()) {
+    if (std::optional<Stopped> stopped = run_removal_passes(run, keys, line_numbers)) {
+      return stopped;
     }
   }
 
   // What no pass removed is an error.
-  const std::uint64_t errors = count_errors(run, line_numbers || !keys.empty());
+  std::uint64_t errors = 0;
+  if (std::optional<Stopped> stopped = count_errors(run, line_numbers || !keys.empty(), errors)) {
+    return stopped;
+  }
 
   // The result file: "IF EXIST SPEEDATA.ERR DEL SPEEDATA.ERR" and "REN SPEEDATA.CHK *.ERR" in one
   // step. When the rename has no effect the old result is still deleted, so that the report
   // block goes to a file of its own, as those two commands would leave it.
   if (!run.files.rename(kCopyFile, kResultFile)) (void)run.files.remove(kResultFile);
-  write_report_block(run, errors);
+  if (std::optional<Stopped> stopped = write_report_block(run, errors)) return stopped;
 
   // The closing line.
   show_result(run);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void check_speed_data(RunContext& run) {
+  RunContext::end_if(check(run));
 }
 
 }  // namespace qlx

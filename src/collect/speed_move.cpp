@@ -55,9 +55,9 @@ constexpr std::size_t kRecordLimit = kMarksTextLimit + 64;
 
 // The whole text of a small file of the program's own, which exists; a failure when it
 // cannot be read or is larger than `limit` (then for the reason `too_large`).
-Outcome<std::string> small_file_text(FileSystem& files, const char* name,
-                                     std::size_t limit = kRecordLimit,
-                                     const char* too_large = "it is larger than a move record can be") {
+Outcome<std::string> small_file_text(
+    FileSystem& files, const char* name, std::size_t limit = kRecordLimit,
+    const char* too_large = "it is larger than a move record can be") {
   // Only what the file holds is read, so that a small one takes little memory.
   const Outcome<std::uintmax_t> size = files.size(name);
   if (!size) return Failure{size.reason()};
@@ -285,17 +285,17 @@ MarksAdvance advance_marks(RunContext& run, const LogMarks& marks) {
   return MarksAdvance::advanced;
 }
 
-void repair_unfinished_run(RunContext& run, bool speeds_wait) {
+[[nodiscard]] std::optional<Stopped> repair_unfinished_run(RunContext& run, bool speeds_wait) {
   // Without speeds that wait in it, TMPSPEED.DAT is made anew, and a line cut short in it
   // is no matter.
   Outcome<Done> set_right = set_right_unfinished_move(run.files);
   if (set_right && speeds_wait) set_right = complete_last_line(run.files);
-  if (set_right) return;
+  if (set_right) return std::nullopt;
   const std::string failure = "cannot set right what an earlier GET left in " +
                               resolved_name(kWorkDirectoryHere) + ": " + set_right.reason();
-  run.stop({" An earlier GET did not finish, and what it left could not be set right.",
-            " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."},
-           failure);
+  return run.stop({" An earlier GET did not finish, and what it left could not be set right.",
+                   " Please look at SPEEDATA.TXT, TMPSPEED.DAT and TMPSPEED.MOV in \\QLX_PROG."},
+                  failure);
 }
 
 namespace {
@@ -316,18 +316,23 @@ Outcome<LogMarks> marks_of_file(FileSystem& files) {
 
 }  // namespace
 
-std::optional<LogMarks> read_log_marks(RunContext& run) {
+[[nodiscard]] std::optional<Stopped> read_log_marks(RunContext& run,
+                                                    std::optional<LogMarks>& stored) {
+  stored.reset();
   const Outcome<bool> there = run.files.exists(kLogMarksFile);
   if (there && !*there) return std::nullopt;
   std::string failure = there.reason();
   if (there) {
     Outcome<LogMarks> marks = marks_of_file(run.files);
-    if (marks) return std::move(*marks);
+    if (marks) {
+      stored = std::move(*marks);
+      return std::nullopt;
+    }
     failure = marks.reason();
   }
   // Another program that holds it open is no reason to count every log again.
   const bool in_use = failure == platform::error_text(platform::kFileInUse);
-  run.stop(
+  return run.stop(
       {" I cannot read LOGMARKS.DAT in \\QLX_PROG, which says how far GET took the logs.",
        in_use ? " Another program has it open. Nothing has been changed; run GET again later."
               : " Nothing has been changed. To count every log again from its start, delete it."},
@@ -404,32 +409,33 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
 
 // Moves the values of TMPSPEED.DAT to the end of SPEEDATA.TXT and makes them durable, or,
 // when not every value got there, gives SPEEDATA.TXT back what it held. With the stop of
-// `collected`, a failing step ends the run there instead, with SPEEDATA.TXT given back what
+// `collected`, a failing step stops the run there instead, with SPEEDATA.TXT given back what
 // it held unless the values were on the disk already.
-void move_values(RunContext& run, const Collected& collected, const Recorded& recorded,
-                 FilterOutcome& outcome) {
+[[nodiscard]] std::optional<Stopped> move_values(RunContext& run, const Collected& collected,
+                                                 const Recorded& recorded, FilterOutcome& outcome) {
   const ConfigurationStop* const stop = collected.unreadable;
   InFile values(run.files);
-  if (!values.open(kTemporarySpeedFile) && stop != nullptr) stop->stop(run, values.failure());
+  if (!values.open(kTemporarySpeedFile) && stop != nullptr)
+    return stop->stop(run, values.failure());
   // A close that failed lost nothing that was written when the length is right.
   if (recorded.written && !recorded.closed && values.is_open()) {
     const std::optional<SourceFacts> facts = values.facts();
     outcome.all_recorded = facts && facts->size == recorded.expected;
   }
   // With log marks, the speeds move all or not at all: the logs hold those not recorded.
-  if (collected.marks && !outcome.all_recorded) return;
+  if (collected.marks && !outcome.all_recorded) return std::nullopt;
   OutFile speed_data(run.files);
   if (!speed_data.open_append(kSpeedDataFile) && stop != nullptr) {
-    stop->stop(run, speed_data.failure());
+    return stop->stop(run, speed_data.failure());
   }
   const auto stop_undone = [&](const std::string& failure) {
     undo_move(run, speed_data);
-    stop->stop(run, failure);
+    return stop->stop(run, failure);
   };
   bool recorded_move = false;
   if (speed_data.is_open() && values.is_open()) {
     const std::optional<std::string> unrecorded = record_move(run, collected.marks);
-    if (unrecorded && stop != nullptr) stop_undone(*unrecorded);
+    if (unrecorded && stop != nullptr) return stop_undone(*unrecorded);
     if (unrecorded) run.tell_failure(*unrecorded);
     recorded_move = !unrecorded;
   }
@@ -449,26 +455,27 @@ void move_values(RunContext& run, const Collected& collected, const Recorded& re
   const bool all_read = values.is_open() && !values.had_failure();
   values.close();
   if (stop != nullptr && (filter.halted() || !all_read)) {
-    stop_undone(speed_data.had_failure() ? speed_data.failure() : values.failure());
+    return stop_undone(speed_data.had_failure() ? speed_data.failure() : values.failure());
   }
   if (values.had_failure()) run.tell_failure(values.failure());
   outcome.all_moved = recorded_move && all_read && speed_data.is_open() &&
                       !speed_data.had_failure() &&
                       make_durable(run, speed_data, collected, outcome);
   if (speed_data.had_failure()) {
-    if (stop != nullptr) stop_undone(speed_data.failure());
+    if (stop != nullptr) return stop_undone(speed_data.failure());
     run.tell_failure(speed_data.failure());
   }
   if (!outcome.all_moved) {
     outcome.restored = undo_move(run, speed_data);
-    return;
+    return std::nullopt;
   }
   // The values are on the disk; a failing close cannot take them back. Should the run stop
   // there, TMPSPEED.DAT goes all the same, or they would come twice.
   if (!speed_data.close() && stop != nullptr) {
     if (discard_temporary_file(run.files) && !outcome.record_stays) (void)end_move(run.files);
-    stop->stop(run, speed_data.failure());
+    return stop->stop(run, speed_data.failure());
   }
+  return std::nullopt;
 }
 
 void show_closing_lines(RunContext& run, const Collected& collected, const FilterOutcome& outcome) {
@@ -495,37 +502,42 @@ void show_closing_lines(RunContext& run, const Collected& collected, const Filte
   }
 }
 
-// True when TMPSPEED.DAT no longer holds the values. With the stop of `collected`, a
-// TMPSPEED.DAT that is not deleted ends the run.
-bool delete_temporary_file(RunContext& run, const Collected& collected, bool told) {
-  const Outcome<Discarded> discarded = discard_temporary_file(run.files);
-  if (!discarded && told) {
+// Whether TMPSPEED.DAT no longer holds the values, into `discarded`. With the stop of
+// `collected`, a TMPSPEED.DAT that is not deleted stops the run.
+[[nodiscard]] std::optional<Stopped> delete_temporary_file(RunContext& run,
+                                                           const Collected& collected, bool told,
+                                                           bool& discarded) {
+  const Outcome<Discarded> deleted = discard_temporary_file(run.files);
+  discarded = static_cast<bool>(deleted);
+  if (!deleted && told) {
     run.console.text(kDeleteByHand);
     run.console.line_end();
-    run.tell_failure(cannot_delete(kTemporarySpeedFile, discarded.reason()));
+    run.tell_failure(cannot_delete(kTemporarySpeedFile, deleted.reason()));
   }
-  if ((!discarded || *discarded != Discarded::removed) && collected.unreadable != nullptr) {
-    collected.unreadable->stop(run, "could not delete TMPSPEED.DAT");
+  if ((!deleted || *deleted != Discarded::removed) && collected.unreadable != nullptr) {
+    return collected.unreadable->stop(run, "could not delete TMPSPEED.DAT");
   }
-  return static_cast<bool>(discarded);
+  return std::nullopt;
 }
 
 }  // namespace
 
-void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
+[[nodiscard]] std::optional<Stopped> move_speeds(RunContext& run, OutFile& speeds,
+                                                 const Collected& collected) {
   const ConfigurationStop* const stop = collected.unreadable;
-  const auto stop_at = [&](bool done) {
-    if (!done && stop != nullptr) stop->stop(run, speeds.failure());
+  const auto stopped_at = [&](bool done) -> std::optional<Stopped> {
+    if (done || stop == nullptr) return std::nullopt;
+    return stop->stop(run, speeds.failure());
   };
-  stop_at(speeds.flush());
+  if (std::optional<Stopped> stopped = stopped_at(speeds.flush())) return stopped;
   Recorded recorded;
   recorded.written = speeds.is_open() && !speeds.had_failure();
   recorded.expected = speeds.file_length();
   // Written through, so that a loss of power cannot leave the move a TMPSPEED.DAT whose
   // values are only partly on the disk.
-  stop_at(speeds.sync());
+  if (std::optional<Stopped> stopped = stopped_at(speeds.sync())) return stopped;
   if (!recorded.written) run.tell_failure(speeds.failure());
-  stop_at(speeds.close());
+  if (std::optional<Stopped> stopped = stopped_at(speeds.close())) return stopped;
   recorded.closed = !speeds.had_failure();
   FilterOutcome outcome;
   outcome.all_recorded = recorded.written;
@@ -539,26 +551,34 @@ void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected) {
   console.line_end();
   console.line_end();
 
-  move_values(run, collected, recorded, outcome);
+  if (std::optional<Stopped> stopped = move_values(run, collected, recorded, outcome)) {
+    return stopped;
+  }
   show_closing_lines(run, collected, outcome);
+  bool discarded = false;
   if (!outcome.all_moved) {
     if (!run.told_of_a_failure) run.tell_failure("the speeds could not be moved to SPEEDATA.TXT");
     // With log marks the logs are the record: what TMPSPEED.DAT holds is of no more use.
-    if (collected.marks) delete_temporary_file(run, collected, false);
-    return;
+    if (collected.marks) return delete_temporary_file(run, collected, false, discarded);
+    return std::nullopt;
   }
-  if (!delete_temporary_file(run, collected, true) || outcome.record_stays) return;
-  if (const Outcome<Done> ended = end_move(run.files); !ended) {
-    console.text(kDeleteRecordByHand);
-    console.line_end();
-    run.tell_failure(cannot_delete(kMoveRecordFile, ended.reason()));
+  if (std::optional<Stopped> stopped = delete_temporary_file(run, collected, true, discarded)) {
+    return stopped;
+  }
+  if (discarded && !outcome.record_stays) {
+    if (const Outcome<Done> ended = end_move(run.files); !ended) {
+      console.text(kDeleteRecordByHand);
+      console.line_end();
+      run.tell_failure(cannot_delete(kMoveRecordFile, ended.reason()));
+    }
   }
   if (!outcome.all_recorded && !run.told_of_a_failure) {
     run.tell_failure("not every logon could be recorded in TMPSPEED.DAT");
   }
+  return std::nullopt;
 }
 
-void add_waiting_speeds(RunContext& run) {
+[[nodiscard]] std::optional<Stopped> add_waiting_speeds(RunContext& run) {
   Console& console = run.console;
   console.line_end();
   console.text(kAddingWaiting);
@@ -569,7 +589,8 @@ void add_waiting_speeds(RunContext& run) {
   // All that the earlier run wrote is there to be moved.
   const Recorded recorded{true, true, 0};
   FilterOutcome outcome;
-  move_values(run, Collected(), recorded, outcome);
+  // Without a stop of its own, the move goes on past a failing step.
+  (void)move_values(run, Collected(), recorded, outcome);
   std::vector<std::string> lines;
   std::string failure;
   if (!outcome.all_moved) {
@@ -585,12 +606,12 @@ void add_waiting_speeds(RunContext& run) {
     lines = {kDeleteRecordByHand};
     failure = cannot_delete(kMoveRecordFile, ended.reason());
   } else {
-    return;
+    return std::nullopt;
   }
   console.line_end();
   console.line_end();
-  if (run.told_of_a_failure) run.stop_told(lines);
-  run.stop(lines, failure);
+  if (run.told_of_a_failure) return run.stop_told(lines);
+  return run.stop(lines, failure);
 }
 
 }  // namespace qlx

@@ -44,7 +44,7 @@ namespace qlx {
 struct Collected {
   std::optional<LogMarks> marks;
   // When GET scanned no log (every slot is switched off): the stop of a configuration that
-  // cannot be read, with which a failing step of the move ends the run. Else the move goes
+  // cannot be read, with which a failing step of the move stops the run. Else the move goes
   // on past a failing step, and tells of it.
   const ConfigurationStop* unreadable = nullptr;
 };
@@ -55,13 +55,14 @@ struct Collected {
 // not every value could be moved, SPEEDATA.TXT is given back what it held and the marks
 // stay; without marks TMPSPEED.DAT is kept for the next run, with them the logs stay the
 // record.
-void move_speeds(RunContext& run, OutFile& speeds, const Collected& collected);
+[[nodiscard]] std::optional<Stopped> move_speeds(RunContext& run, OutFile& speeds,
+                                                 const Collected& collected);
 
 // For a board that takes up log marks: moves the values that an earlier GET without them
 // left in TMPSPEED.DAT to the end of SPEEDATA.TXT, as move_speeds moves them, with a
 // progress character for each, and deletes TMPSPEED.DAT, before anything is taken from the logs.
 // When that cannot be done the run stops, with SPEEDATA.TXT as it was and the values still waiting.
-void add_waiting_speeds(RunContext& run);
+[[nodiscard]] std::optional<Stopped> add_waiting_speeds(RunContext& run);
 
 // The steps of the move, one by one.
 
@@ -93,11 +94,12 @@ Outcome<Done> end_move(FileSystem& files);
 // speeds wait in TMPSPEED.DAT for this run (`speeds_wait`), completes or drops a last line
 // of it that was cut short. When that cannot be done the run stops, with a message, before
 // it changes anything.
-void repair_unfinished_run(RunContext& run, bool speeds_wait);
+[[nodiscard]] std::optional<Stopped> repair_unfinished_run(RunContext& run, bool speeds_wait);
 
-// The marks of LOGMARKS.DAT; nothing when there is no such file. A file that cannot be read,
-// or holds no marks, stops the run before anything changes, and standard error says why
-// (for marks that are wrong, which line is and what is wrong with it).
-std::optional<LogMarks> read_log_marks(RunContext& run);
+// The marks of LOGMARKS.DAT into `stored`; nothing when there is no such file. A file that
+// cannot be read, or holds no marks, stops the run before anything changes, and standard
+// error says why (for marks that are wrong, which line is and what is wrong with it).
+[[nodiscard]] std::optional<Stopped> read_log_marks(RunContext& run,
+                                                    std::optional<LogMarks>& stored);
 
 }  // namespace qlx

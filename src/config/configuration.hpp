@@ -95,8 +95,9 @@ struct ConfigurationStop {
   std::vector<std::string> lines;
   std::string note;
 
-  [[noreturn]] void stop(RunContext& run, std::string_view failure) const {
-    run.stop(lines, note.empty() ? std::string(failure) : std::string(failure) + "; " + note);
+  Stopped stop(RunContext& run, std::string_view failure) const {
+    return run.stop(lines,
+                    note.empty() ? std::string(failure) : std::string(failure) + "; " + note);
   }
 };
 

@@ -63,8 +63,7 @@ class FileSystem {
   // With Links::refuse, a name that is a link, or a file with other names too, is no file of
   // the program's own: it is removed (the link, never the file it leads to), and the file is
   // made anew.
-  virtual Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name,
-                                                         Links links) = 0;
+  virtual Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name, Links links) = 0;
   // Deletes a file (never a directory). `missing` only when there is no file of that name;
   // any other error is a failure.
   virtual Outcome<RemoveResult> remove(const std::string& name) = 0;

@@ -354,9 +354,9 @@ bool OutFile::cut_to(std::uintmax_t length) {
 
 bool OutFile::text(std::string_view item) {
   if (sink_ == nullptr) {
-    return fail("write to " + (name_.empty() ? std::string("a file") : name_) +
-                    ", which is not open",
-                "it is not open");
+    return fail(
+        "write to " + (name_.empty() ? std::string("a file") : name_) + ", which is not open",
+        "it is not open");
   }
   if (dropping_line_) {
     const std::size_t line_end = item.find('\n');

@@ -5,6 +5,7 @@
 // the run went so far and the program-wide texts.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,18 @@
 
 namespace qlx {
 
-// Thrown by RunContext::stop once the run's last lines are shown: main() catches it, the
-// files are closed as the stack unwinds, and the run ends as one that stopped (exit status
-// 1 under QLX_EXIT_STATUS, else 0).
+// A run that has stopped: RunContext::stop has shown its last lines and told standard error
+// why. A step that can stop the run gives one back (std::optional<Stopped>, nothing when the
+// run goes on), its caller passes it on, and the command ends the run with it
+// (RunContext::end).
+class Stopped {
+  friend struct RunContext;
+  Stopped() = default;
+};
+
+// Thrown by RunContext::end, at a command's end only: main() catches it, the files are
+// closed as the stack unwinds, and the run ends as one that stopped (exit status 1 under
+// QLX_EXIT_STATUS, else 0).
 struct ProgramEnd {};
 
 // What the environment asks of a run, read once when the program starts.
@@ -53,21 +63,30 @@ struct RunContext {
     errors.line(line);
     told_of_a_failure = true;
   }
-  // Ends the run on a failure: `told` on standard error (the file as resolved and the
-  // system's reason), then the version string and `lines` on the console.
-  [[noreturn]] void stop(const std::vector<std::string>& lines, std::string_view told) {
+  // Stops the run on a failure: `told` on standard error (the file as resolved and the
+  // system's reason), then the version string and `lines` on the console. Nothing more is
+  // done once the caller has passed the stop on to its command.
+  Stopped stop(const std::vector<std::string>& lines, std::string_view told) {
     tell_failure(told);
-    stop_told(lines);
+    return stop_told(lines);
   }
-  // Ends the run so for a failure that standard error has told already.
-  [[noreturn]] void stop_told(const std::vector<std::string>& lines) {
+  // Stops the run so for a failure that standard error has told already.
+  Stopped stop_told(const std::vector<std::string>& lines) {
     console.text(version_string);
     console.line_end();
     for (const std::string& line : lines) {
       console.text(line);
       console.line_end();
     }
-    throw ProgramEnd{};
+    return Stopped{};
+  }
+  // Stops the run with the lines and the line of standard error that its caller has shown.
+  static Stopped stop_shown() { return Stopped{}; }
+  // Ends a command that stopped.
+  [[noreturn]] static void end(Stopped /*stopped*/) { throw ProgramEnd{}; }
+  // Ends a command that stopped, when it did.
+  static void end_if(const std::optional<Stopped>& stopped) {
+    if (stopped) end(*stopped);
   }
 
   Console& console;

@@ -3,6 +3,7 @@
 // same bulletin at once), CHK in its own directory.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ class RunLock {
   // waiting as long as another run holds it; the wait is told in one line that names the
   // directory as `shown`. A lock that cannot be taken (a file system that keeps no locks)
   // stops the run, with a message, before it changes anything.
-  RunLock(RunContext& run, const std::string& directory, std::string_view shown);
+  [[nodiscard]] std::optional<Stopped> take(RunContext& run, const std::string& directory,
+                                            std::string_view shown);
 
  private:
   platform::DirectoryLock lock_;

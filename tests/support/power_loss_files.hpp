@@ -45,8 +45,7 @@ class PowerLossFileSystem final : public FileSystem {
 
   Outcome<std::unique_ptr<ByteSource>> open_read(const std::string& name) override;
   Outcome<std::unique_ptr<ByteSink>> open_write(const std::string& name) override;
-  Outcome<std::unique_ptr<ByteSink>> open_new(const std::string& name,
-                                              const std::string&) override;
+  Outcome<std::unique_ptr<ByteSink>> open_new(const std::string& name, const std::string&) override;
   Outcome<std::unique_ptr<ByteSink>> open_append(const std::string& name, Links) override;
   Outcome<RemoveResult> remove(const std::string& name) override;
   Outcome<Done> rename(const std::string& from, const std::string& to) override;
