@@ -48,6 +48,19 @@ bool begins_with_digit(std::string_view text) {
   return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
+// What an item is, from the texts it holds, whether it begins with a digit, and, asked only
+// where they decide it, whether its leading number is 0 and its speed: "(local)" decides
+// first, then "Login:", which an item that begins with a 0 not written as a digit holds in
+// vain.
+template <typename LeadingZero, typename Speed>
+Logon logon_by_rule(const TextsHeld& held, bool digit_first, LeadingZero leading_zero,
+                    Speed speed) {
+  if (held.local) return {LogonKind::local};
+  if (!held.login) return {};
+  if (!digit_first && leading_zero()) return {LogonKind::dropped};
+  return {LogonKind::speed, speed()};
+}
+
 }  // namespace
 
 void DigitRun::feed(std::string_view piece) {
@@ -87,15 +100,13 @@ float logon_speed(std::string_view text) {
 }
 
 Logon examine_item(std::string_view item) {
-  const TextsHeld held = texts_held(item);
-  if (held.local) return {LogonKind::local};
-  if (!held.login) return {};
-  if (!begins_with_digit(item)) {
+  const auto leading_zero = [item] {
     LeadingNumber leading;
     leading.feed(item);
-    if (leading.is_zero()) return {LogonKind::dropped};
-  }
-  return {LogonKind::speed, logon_speed(item)};
+    return leading.is_zero();
+  };
+  return logon_by_rule(texts_held(item), begins_with_digit(item), leading_zero,
+                       [item] { return logon_speed(item); });
 }
 
 void LogonScan::feed(std::string_view piece) {
@@ -126,10 +137,9 @@ void LogonScan::feed(std::string_view piece) {
 }
 
 Logon LogonScan::result() const {
-  if (local_) return {LogonKind::local};
-  if (!login_) return {};
-  if (!digit_first_ && leading_.is_zero()) return {LogonKind::dropped};
-  return {LogonKind::speed, digits_.value()};
+  return logon_by_rule(
+      {local_, login_}, digit_first_, [this] { return leading_.is_zero(); },
+      [this] { return digits_.value(); });
 }
 
 }  // namespace qlx
