@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "config/configuration.hpp"
+
 namespace qlx {
+
+static_assert(kSpeedSlots <= KeyLookup::kMostKeys,
+              "every speed key of a configuration has a place");
+
 namespace {
 
 // The word of a free place: a NUL byte first and a byte behind it, which no text's word
 // has.
 constexpr std::uint64_t kFree = std::uint64_t{0xFF} << 56;
 
-// The next value of a fixed pseudo-random sequence (splitmix64), odd.
+// The next value of a fixed pseudo-random sequence (splitmix64), odd. The state goes
+// through every 64-bit value and the mix is one to one, so in time every odd value comes.
 std::uint64_t next_multiplier(std::uint64_t& state) {
   state += 0x9E3779B97F4A7C15u;
   std::uint64_t z = state;
@@ -32,10 +39,11 @@ KeyLookup::KeyLookup(const std::vector<std::string>& keys) {
   lay_out_words();
 }
 
-// Tries multipliers until one puts every key's word in a place of its own.
+// Tries multipliers until one puts every key's word in a place of its own, which one does
+// for up to kMostKeys words.
 void KeyLookup::lay_out_words() {
   std::uint64_t state = 0;
-  for (int attempt = 0; attempt < 4096; ++attempt) {
+  for (;;) {
     multiplier_ = next_multiplier(state);
     words_.assign(kPlaces, kFree);
     place_numbers_.assign(kPlaces, 0);
@@ -50,7 +58,6 @@ void KeyLookup::lay_out_words() {
     }
     if (apart) return;
   }
-  throw std::logic_error("no table layout keeps the keys apart");
 }
 
 std::size_t KeyLookup::find_long(std::string_view text) const {

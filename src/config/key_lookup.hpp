@@ -25,13 +25,18 @@ class KeyLookup {
  public:
   static constexpr std::size_t kLongestWord = 8;  // the longest text that is one word
   // The table has a fixed number of places, so that the shift that finds a place is a
-  // constant; a layout that keeps up to kMostKeys words apart is found in a few attempts.
+  // constant. Two distinct words come to one place under at most 2 of every 256 odd
+  // multipliers, so among 16 words (120 pairs) at most 240 of 256 odd multipliers bring
+  // any two together: a multiplier that keeps them apart exists, and the search, which goes
+  // through every odd multiplier in time, finds one, mostly within a few attempts. The
+  // configuration has fewer speed slots than that.
   static constexpr int kShift = 56;
   static constexpr std::size_t kPlaces = std::size_t{1} << (64 - kShift);
-  static constexpr std::size_t kMostKeys = 48;
+  static constexpr std::size_t kMostKeys = 16;
 
   // The distinct keys among `keys`, numbered from 0 in the order in which each first comes.
-  // More than kMostKeys distinct keys are refused with std::length_error.
+  // More than kMostKeys distinct keys are a fault of the caller, refused with
+  // std::length_error.
   explicit KeyLookup(const std::vector<std::string>& keys = {});
 
   std::size_t size() const { return keys_.size(); }

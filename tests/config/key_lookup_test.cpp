@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +60,26 @@ TEST(KeyLookup, HoldsUpToItsLimitOfKeys) {
   }
   keys.push_back("one more");
   EXPECT_THROW(KeyLookup{keys}, std::length_error);
+}
+
+// Sets of as many words as a lookup holds, of few bytes that differ little, as speed keys
+// do: each gets a table that keeps them apart.
+TEST(KeyLookup, EverySetOfWordsUpToTheLimitIsLaidOut) {
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 33;
+  };
+  for (int set = 0; set < 2000; ++set) {
+    std::vector<std::string> keys;
+    while (keys.size() < KeyLookup::kMostKeys) {
+      std::string key(1 + next() % 8, '0');
+      for (char& c : key) c = static_cast<char>('0' + next() % 3);
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    const KeyLookup lookup(keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(lookup.find(keys[i]), i) << keys[i];
+  }
 }
 
 // The lookup by word, as the fast paths make it on an item in the read buffer: decided by
