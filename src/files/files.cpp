@@ -197,7 +197,8 @@ bool InFile::read_item_pieces(const ItemPieces& piece) {
   if (!ready_to_read()) return false;
   last_end_ = reader_->read_item_pieces(piece);
   if (const std::optional<std::string> failure = reader_->take_failure()) {
-    return !fail_read(*failure);
+    fail_read(*failure);
+    return false;
   }
   return true;
 }
@@ -206,7 +207,8 @@ bool InFile::begin_item() {
   if (!ready_to_read()) return false;
   reader_->begin_item();  // not begun, when only blanks are left: an empty item
   if (const std::optional<std::string> failure = reader_->take_failure()) {
-    return !fail_read(*failure);
+    fail_read(*failure);
+    return false;
   }
   return true;
 }
