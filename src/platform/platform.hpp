@@ -212,10 +212,16 @@ std::tm local_calendar(std::time_t seconds);
 // none is left behind.
 class DirectoryLock {
  public:
-  enum class Outcome {
-    taken,        // the lock is held now
-    busy,         // another process holds it
-    unavailable,  // the system cannot lock the directory
+  // What an attempt to take the lock came to, and for one that was unavailable the error
+  // number (errno) that says why.
+  struct Attempt {
+    enum class State {
+      taken,        // the lock is held now
+      busy,         // another process holds it
+      unavailable,  // the system cannot lock the directory
+    };
+    State state = State::unavailable;
+    int error = 0;
   };
 
   DirectoryLock() = default;
@@ -224,13 +230,10 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   // Takes the lock on `directory`, waiting for it when `wait` is true.
-  Outcome lock(const std::string& directory, bool wait);
-  // The error number (errno) of the last lock that was unavailable.
-  int error() const { return error_; }
+  Attempt lock(const std::string& directory, bool wait);
 
  private:
   std::intptr_t handle_ = -1;
-  int error_ = 0;
 };
 
 }  // namespace qlx::platform

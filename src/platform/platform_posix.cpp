@@ -383,13 +383,11 @@ DirectoryLock::~DirectoryLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wait) {
+DirectoryLock::Attempt DirectoryLock::lock(const std::string& directory, bool wait) {
+  using State = Attempt::State;
   if (handle_ < 0) {
     const int opened = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened < 0) {
-      error_ = errno;
-      return Outcome::unavailable;
-    }
+    if (opened < 0) return {State::unavailable, errno};
     handle_ = opened;
   }
   const int operation = LOCK_EX | (wait ? 0 : LOCK_NB);
@@ -397,10 +395,9 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wa
   do {
     result = ::flock(static_cast<int>(handle_), operation);
   } while (result != 0 && errno == EINTR);
-  if (result == 0) return Outcome::taken;
-  if (!wait && errno == EWOULDBLOCK) return Outcome::busy;
-  error_ = errno;
-  return Outcome::unavailable;
+  if (result == 0) return {State::taken};
+  if (!wait && errno == EWOULDBLOCK) return {State::busy};
+  return {State::unavailable, errno};
 }
 
 Moment moment_now() {

@@ -450,7 +450,8 @@ LastStatus last_nt_status() {
 // the moment its first holder has ended until the last has, Windows refuses to open it
 // again (its status is "delete pending"); a run that meets it so waits, as for a lock that
 // is taken, until it is gone and a new one can be made.
-DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wait) {
+DirectoryLock::Attempt DirectoryLock::lock(const std::string& directory, bool wait) {
+  using State = Attempt::State;
   constexpr LONG kDeletePending = static_cast<LONG>(0xC0000056L);
   const std::string name = directory + "\\QLX_MORV.LCK";
   const LastStatus last_status = last_nt_status();
@@ -473,22 +474,18 @@ DirectoryLock::Outcome DirectoryLock::lock(const std::string& directory, bool wa
     }
     const bool pending = ::GetLastError() == ERROR_ACCESS_DENIED && last_status != nullptr &&
                          last_status() == kDeletePending;
-    if (!pending) {
-      error_ = last_error_number();
-      return Outcome::unavailable;
-    }
-    if (!wait) return Outcome::busy;
+    if (!pending) return {State::unavailable, last_error_number()};
+    if (!wait) return {State::busy};
     ::Sleep(50);
   }
   DWORD flags = LOCKFILE_EXCLUSIVE_LOCK;
   if (!wait) flags |= LOCKFILE_FAIL_IMMEDIATELY;
   OVERLAPPED start{};
   if (::LockFileEx(reinterpret_cast<HANDLE>(handle_), flags, 0, 1, 0, &start)) {
-    return Outcome::taken;
+    return {State::taken};
   }
-  if (!wait && ::GetLastError() == ERROR_LOCK_VIOLATION) return Outcome::busy;
-  error_ = last_error_number();
-  return Outcome::unavailable;
+  if (!wait && ::GetLastError() == ERROR_LOCK_VIOLATION) return {State::busy};
+  return {State::unavailable, last_error_number()};
 }
 
 Moment moment_now() {
