@@ -4,8 +4,8 @@
 
 namespace qlx {
 
-std::optional<LogMark> LogBook::claim(const std::string& log, const std::string& identity,
-                                      const Holds& holds) {
+Outcome<std::optional<LogMark>> LogBook::claim(const std::string& log, const std::string& identity,
+                                               const Holds& holds) {
   claimed_stored_.reset();
   claimed_taken_.reset();
   claimed_identity_ = identity;
@@ -14,9 +14,11 @@ std::optional<LogMark> LogBook::claim(const std::string& log, const std::string&
     if (identity.empty() || taken_[i].identity != identity) continue;
     // The same file as an earlier slot's: on from where that slot left it, unless it was
     // written anew in between.
+    const Outcome<bool> held = holds(taken_[i].mark);
+    if (!held) return Failure{held.reason()};
     claimed_taken_ = i;
-    if (holds(taken_[i].mark)) return taken_[i].mark;
-    return std::nullopt;
+    if (*held) return std::optional<LogMark>(taken_[i].mark);
+    return std::optional<LogMark>();
   }
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < stored_.size(); ++i) {
@@ -25,14 +27,16 @@ std::optional<LogMark> LogBook::claim(const std::string& log, const std::string&
     const bool own = !mark.log.empty() && mark.log == log;
     // A mark at the start of a log fits every log: it tells of no bytes but its own log's.
     if (!own && (mark.offset == 0 || (best && stored_[*best].offset >= mark.offset))) continue;
-    if (!holds(mark)) continue;
+    const Outcome<bool> held = holds(mark);
+    if (!held) return Failure{held.reason()};
+    if (!*held) continue;
     best = i;
     if (own) break;
   }
-  if (!best) return std::nullopt;
+  if (!best) return std::optional<LogMark>();
   used_[*best] = true;
   claimed_stored_ = best;
-  return stored_[*best];
+  return std::optional<LogMark>(stored_[*best]);
 }
 
 void LogBook::taken(LogMark mark) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "collect/log_marks.hpp"
+#include "text/outcome.hpp"
 
 namespace qlx {
 
@@ -23,14 +24,15 @@ class LogBook {
  public:
   explicit LogBook(LogMarks stored) : stored_(std::move(stored)), used_(stored_.size(), false) {}
 
-  // Whether an open log still holds the bytes of a mark.
-  using Holds = std::function<bool(const LogMark&)>;
+  // Whether an open log still holds the bytes of a mark, or why that cannot be told.
+  using Holds = std::function<Outcome<bool>(const LogMark&)>;
 
   // The mark the open log `log` (its name as resolved; `identity` that of the file as the
   // system tells it) is read on from; nothing when it is read from its start. The mark is
-  // the log's until the scan ends with taken() or failed().
-  std::optional<LogMark> claim(const std::string& log, const std::string& identity,
-                               const Holds& holds);
+  // the log's until the scan ends with taken() or failed(). A log whose bytes cannot be
+  // read claims nothing: the failure of the first look at them.
+  Outcome<std::optional<LogMark>> claim(const std::string& log, const std::string& identity,
+                                        const Holds& holds);
   // The scan of the log claimed last took its lines up to `mark`.
   void taken(LogMark mark);
   // The scan of the log claimed last failed: what it claimed is as it was.

@@ -100,32 +100,36 @@ void record_logons(InFile& log, LogonRecorder& recorder) {
       });
 }
 
-// The bytes of an open log that its mark is checked against, read once.
+// The bytes of an open log that its mark is checked against, read once. A read that fails
+// is a failure of the log, and the answer is that failure.
 class LogBytes {
  public:
   LogBytes(InFile& log, const SourceFacts& facts) : log_(log), facts_(facts) {}
 
-  // True when the log holds the bytes of `mark`: it is no shorter, and its first bytes and
-  // those before the mark are those the mark was made on. False too when they cannot be
-  // read, which is then a failure of the log.
-  bool hold(const LogMark& mark) {
+  // Whether the log holds the bytes of `mark`: it is no shorter, and its first bytes and
+  // those before the mark are those the mark was made on.
+  Outcome<bool> hold(const LogMark& mark) {
     if (mark.offset > facts_.size || mark.tail.length > mark.offset ||
         mark.head.length > mark.offset) {
       return false;
     }
-    if (!first_) first_ = log_.bytes_at(0, kFingerprintBytes);
-    if (!first_ || first_->size() < mark.head.length ||
+    if (!first_) {
+      first_ = log_.bytes_at(0, kFingerprintBytes);
+      if (!first_) return Failure{log_.failure()};
+    }
+    if (first_->size() < mark.head.length ||
         fingerprint_of(std::string_view(*first_).substr(0, mark.head.length)) != mark.head) {
       return false;
     }
     return ends_with(mark.offset, mark.tail);
   }
 
-  // True when the bytes before `at` are those of `print`.
-  bool ends_with(std::uintmax_t at, const Fingerprint& print) {
+  // Whether the bytes before `at` are those of `print`.
+  Outcome<bool> ends_with(std::uintmax_t at, const Fingerprint& print) {
     if (print.length > at || at > facts_.size) return false;
     const std::optional<std::string> bytes = log_.bytes_at(at - print.length, print.length);
-    return bytes && fingerprint_of(*bytes) == print;
+    if (!bytes) return Failure{log_.failure()};
+    return fingerprint_of(*bytes) == print;
   }
 
  private:
@@ -173,10 +177,11 @@ std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFa
   if (mark) {
     part.from = mark->offset;
     look_from = mark->offset;
-    if (mark->looked > mark->offset && bytes.ends_with(mark->looked, mark->looked_tail)) {
-      look_from = mark->looked;
+    if (mark->looked > mark->offset) {
+      const Outcome<bool> looked_at = bytes.ends_with(mark->looked, mark->looked_tail);
+      if (!looked_at) return std::nullopt;
+      if (*looked_at) look_from = mark->looked;
     }
-    if (log.had_failure()) return std::nullopt;
   }
   const Outcome<std::uintmax_t> end = end_of_whole_lines(
       [&log](std::uintmax_t offset, std::size_t count) -> Outcome<std::string> {
@@ -231,10 +236,10 @@ void take_part(InFile& log, const std::string& name, LogBook& book, LogonRecorde
   const std::optional<SourceFacts> facts = log.facts();
   if (!facts) return;
   LogBytes bytes(log, *facts);
-  const std::optional<LogMark> mark =
+  const Outcome<std::optional<LogMark>> mark =
       book.claim(name, facts->identity, [&](const LogMark& m) { return bytes.hold(m); });
-  if (log.had_failure()) return;
-  const std::optional<LogPart> part = part_to_take(log, bytes, *facts, name, mark);
+  if (!mark) return;
+  const std::optional<LogPart> part = part_to_take(log, bytes, *facts, name, *mark);
   if (!part || !log.read_part(part->from, part->to)) return;
   do {
     record_logons(log, recorder);
