@@ -114,8 +114,9 @@ class LogBytes {
       return false;
     }
     if (!first_) {
-      first_ = log_.bytes_at(0, kFingerprintBytes);
-      if (!first_) return Failure{log_.failure()};
+      Outcome<std::string> first = log_.bytes_at(0, kFingerprintBytes);
+      if (!first) return Failure{first.reason()};
+      first_ = std::move(*first);
     }
     if (first_->size() < mark.head.length ||
         fingerprint_of(std::string_view(*first_).substr(0, mark.head.length)) != mark.head) {
@@ -127,8 +128,8 @@ class LogBytes {
   // Whether the bytes before `at` are those of `print`.
   Outcome<bool> ends_with(std::uintmax_t at, const Fingerprint& print) {
     if (print.length > at || at > facts_.size) return false;
-    const std::optional<std::string> bytes = log_.bytes_at(at - print.length, print.length);
-    if (!bytes) return Failure{log_.failure()};
+    const Outcome<std::string> bytes = log_.bytes_at(at - print.length, print.length);
+    if (!bytes) return Failure{bytes.reason()};
     return fingerprint_of(*bytes) == print;
   }
 
@@ -146,10 +147,9 @@ std::optional<LogMark> mark_at(InFile& log, const std::string& name, std::uintma
   const auto covered = [](std::uintmax_t end) {
     return static_cast<std::size_t>(std::min<std::uintmax_t>(end, kFingerprintBytes));
   };
-  const std::optional<std::string> head = log.bytes_at(0, covered(at));
-  const std::optional<std::string> tail = log.bytes_at(at - covered(at), covered(at));
-  const std::optional<std::string> looked_tail =
-      log.bytes_at(looked - covered(looked), covered(looked));
+  const Outcome<std::string> head = log.bytes_at(0, covered(at));
+  const Outcome<std::string> tail = log.bytes_at(at - covered(at), covered(at));
+  const Outcome<std::string> looked_tail = log.bytes_at(looked - covered(looked), covered(looked));
   if (!head || !tail || !looked_tail) return std::nullopt;
   if (head->size() < covered(at) || tail->size() < covered(at) ||
       looked_tail->size() < covered(looked)) {
@@ -184,10 +184,7 @@ std::optional<LogPart> part_to_take(InFile& log, LogBytes& bytes, const SourceFa
     }
   }
   const Outcome<std::uintmax_t> end = end_of_whole_lines(
-      [&log](std::uintmax_t offset, std::size_t count) -> Outcome<std::string> {
-        if (std::optional<std::string> held = log.bytes_at(offset, count)) return *held;
-        return Failure{log.failure()};
-      },
+      [&log](std::uintmax_t offset, std::size_t count) { return log.bytes_at(offset, count); },
       look_from, facts.size);
   if (!end) return std::nullopt;
   part.to = *end == look_from ? part.from : *end;
@@ -216,7 +213,7 @@ std::optional<std::string> open_log(RunContext& run, InFile& log, const std::str
   if (!log.is_open()) return resolved_name(resolved);
   // What was opened is held against the program's files, so that nothing can stand in
   // between the name and the file.
-  const std::optional<SourceFacts> facts = log.facts();
+  const Outcome<SourceFacts> facts = log.facts();
   if (!facts) {
     log.close();
     run.tell_failure(log.failure());
@@ -233,7 +230,7 @@ std::optional<std::string> open_log(RunContext& run, InFile& log, const std::str
 // go to `recorder`, its texts one after another (an end-of-file mark parts two texts). The
 // log's new mark goes to `book`, unless the scan failed.
 void take_part(InFile& log, const std::string& name, LogBook& book, LogonRecorder& recorder) {
-  const std::optional<SourceFacts> facts = log.facts();
+  const Outcome<SourceFacts> facts = log.facts();
   if (!facts) return;
   LogBytes bytes(log, *facts);
   const Outcome<std::optional<LogMark>> mark =

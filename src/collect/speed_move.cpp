@@ -419,7 +419,7 @@ bool make_durable(RunContext& run, OutFile& speed_data, const Collected& collect
     return stop->stop(run, values.failure());
   // A close that failed lost nothing that was written when the length is right.
   if (recorded.written && !recorded.closed && values.is_open()) {
-    const std::optional<SourceFacts> facts = values.facts();
+    const Outcome<SourceFacts> facts = values.facts();
     outcome.all_recorded = facts && facts->size == recorded.expected;
   }
   // With log marks, the speeds move all or not at all: the logs hold those not recorded.

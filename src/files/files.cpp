@@ -111,24 +111,20 @@ bool InFile::fail_read(const std::string& reason) {
   return true;
 }
 
-std::optional<SourceFacts> InFile::facts() {
-  if (source_ == nullptr) return std::nullopt;
+Outcome<SourceFacts> InFile::facts() {
+  if (source_ == nullptr) return Failure{"it is not open"};
   Outcome<SourceFacts> facts = source_->facts();
-  if (!facts) {
-    note_failure(facts.reason());
-    return std::nullopt;
-  }
-  return std::move(*facts);
+  if (facts) return facts;
+  note_failure(facts.reason());
+  return Failure{failure_};
 }
 
-std::optional<std::string> InFile::bytes_at(std::uintmax_t offset, std::size_t count) {
-  if (source_ == nullptr) return std::nullopt;
+Outcome<std::string> InFile::bytes_at(std::uintmax_t offset, std::size_t count) {
+  if (source_ == nullptr) return Failure{"it is not open"};
   Outcome<std::string> bytes = source_->read_at(offset, count);
-  if (!bytes) {
-    note_failure(bytes.reason());
-    return std::nullopt;
-  }
-  return std::move(*bytes);
+  if (bytes) return bytes;
+  note_failure(bytes.reason());
+  return Failure{failure_};
 }
 
 bool InFile::read_part(std::uintmax_t from, std::uintmax_t to) {

@@ -140,10 +140,10 @@ class InFile {
 
   // For a regular file open for reading, from the open file itself (it may have been
   // renamed or replaced since it was opened): its size and identity now, and the bytes at
-  // an offset. Nothing when they cannot be read; that is a failure of the file (see
-  // had_failure), but it does not go to the reporter.
-  std::optional<SourceFacts> facts();
-  std::optional<std::string> bytes_at(std::uintmax_t offset, std::size_t count);
+  // an offset. When they cannot be read, that is a failure of the file (see had_failure)
+  // and the answer is the file's failure, which does not go to the reporter.
+  Outcome<SourceFacts> facts();
+  Outcome<std::string> bytes_at(std::uintmax_t offset, std::size_t count);
   // Before anything is read: reads only the bytes from `from` to `to` of the open file, as
   // a text of their own that ends at `to`; bytes from `from` > 0 on have no byte-order mark
   // at their start. False, as a failure of the file, when the file cannot be read so.

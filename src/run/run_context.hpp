@@ -21,13 +21,13 @@ namespace qlx {
 // A run that has stopped: RunContext::stop has shown its last lines and told standard error
 // why. A step that can stop the run gives one back (std::optional<Stopped>, nothing when the
 // run goes on), its caller passes it on, and the command ends the run with it
-// (RunContext::end).
+// (RunContext::end_if).
 class Stopped {
   friend struct RunContext;
   Stopped() = default;
 };
 
-// Thrown by RunContext::end, at a command's end only: main() catches it, the files are
+// Thrown by RunContext::end_if, at a command's end only: main() catches it, the files are
 // closed as the stack unwinds, and the run ends as one that stopped (exit status 1 under
 // QLX_EXIT_STATUS, else 0).
 struct ProgramEnd {};
@@ -82,11 +82,9 @@ struct RunContext {
   }
   // Stops the run with the lines and the line of standard error that its caller has shown.
   static Stopped stop_shown() { return Stopped{}; }
-  // Ends a command that stopped.
-  [[noreturn]] static void end(Stopped /*stopped*/) { throw ProgramEnd{}; }
   // Ends a command that stopped, when it did.
   static void end_if(const std::optional<Stopped>& stopped) {
-    if (stopped) end(*stopped);
+    if (stopped) throw ProgramEnd{};
   }
 
   Console& console;
